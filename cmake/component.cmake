@@ -1,0 +1,27 @@
+# add_component(NAME [DEPS targets...] [TEST_DEPS targets...])
+#
+# One component per folder: every .cpp beside the CMakeLists goes into the
+# library NAME (an interface library while the folder holds only headers), and
+# every .cpp in tests/ into NAME_tests, one ctest entry. Headers are included
+# as "NAME/header.h" (libs/) or "brontalune/part/header.h" (product).
+function(add_component name)
+  cmake_parse_arguments(C "" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    set(scope PUBLIC)
+  else()
+    add_library(${name} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${name} ${scope} ${PROJECT_SOURCE_DIR}/libs ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} ${scope} ${C_DEPS} Threads::Threads)
+
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(tests)
+    add_executable(${name}_tests ${tests})
+    target_link_libraries(${name}_tests PRIVATE ${name} ${C_TEST_DEPS} GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name}_tests PRIVATE BRONTALUNE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    add_test(NAME ${name} COMMAND ${name}_tests)
+  endif()
+endfunction()
