@@ -49,14 +49,6 @@ void hadamard(std::array<float, kLines>& v) {
 
 }  // namespace
 
-InterleavedRing::InterleavedRing(std::size_t frame_count)
-    : buffer(frame_count * kLines, 0.0f), frames(frame_count), mask(frame_count - 1) {}
-
-void InterleavedRing::clear() {
-  std::fill(buffer.begin(), buffer.end(), 0.0f);
-  write = 0;
-}
-
 FdnReverb::FdnReverb(float sr)
     : ring(frame_count(sr)),
       sample_rate(sr),

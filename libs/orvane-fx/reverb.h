@@ -6,8 +6,8 @@
 
 #include <array>
 #include <cstddef>
-#include <vector>
 
+#include "orvane-dsp/interleaved_ring.h"
 #include "orvane-fx/fx.h"
 #include "orvane-fx/smoother.h"
 
@@ -19,24 +19,6 @@ namespace orvane_fx::reverb {
 
 inline constexpr std::size_t kLines = 8;
 
-// One frame of eight line values per sample, in one power-of-two ring, so a
-// frame is one contiguous block. `write` is the newest frame.
-struct InterleavedRing {
-  std::vector<float> buffer;  // frames x kLines, sized once
-  std::size_t frames = 0;
-  std::size_t mask = 0;
-  std::size_t write = 0;
-
-  explicit InterleavedRing(std::size_t frame_count);
-
-  float at(std::size_t age, std::size_t line) const { return buffer[((write - age) & mask) * kLines + line]; }
-  float* next_frame() {
-    write = (write + 1) & mask;
-    return &buffer[write * kLines];
-  }
-  void clear();
-};
-
 struct FdnReverb {
   // Line lengths at size factor 1, in seconds.
   static constexpr std::array<float, kLines> kBaseSeconds{0.0297f, 0.0371f, 0.0411f, 0.0437f,
@@ -45,7 +27,7 @@ struct FdnReverb {
   std::array<float, kLines> lengths;  // samples at size factor 1
   std::array<float, kLines> phases;   // modulation, 0..1
   std::array<float, kLines> damping_states{};
-  InterleavedRing ring;
+  orvane_dsp::fx::reverb::InterleavedRing<kLines> ring;
   float sample_rate;
   float inverse_sample_rate;
   float max_delay;          // samples
