@@ -26,6 +26,7 @@ namespace quillframe_clap {
 
 // What every thread of an instance may read.
 struct Shared {
+  explicit Shared(params::ParamIds ids) : ids(std::move(ids)) {}
   params::ParamIds ids;
   std::atomic<bool> processing{false};
 };

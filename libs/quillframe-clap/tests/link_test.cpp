@@ -64,9 +64,12 @@ TEST_F(LinkFixture, WholeLoadDiscardsQueuedEventsAndReachesTheEngineInOneStep) {
   link.ui_to_host(table, out.get(), &engine);
   ASSERT_EQ(engine.calls.size(), kParams + 1);
   EXPECT_EQ(engine.calls[0], "prepare_load");
-  EXPECT_EQ(engine.calls[3], "set 2=0.750000");
+  EXPECT_EQ(engine.calls[2], "set 1=0.750000");
+  // A value sent after the load still wrote its word, so the one step carries
+  // it, while the queued events themselves are discarded.
+  EXPECT_EQ(engine.calls[3], "set 2=0.200000");
   EXPECT_TRUE(out.pushed.empty()) << "a whole-state load sends no value events to the host";
-  EXPECT_FLOAT_EQ(link.end().local(2), 0.75f);
+  EXPECT_FLOAT_EQ(link.end().local(1), 0.75f);
 }
 
 TEST_F(LinkFixture, PartialLoadChangesOnlyTheValuesGiven) {

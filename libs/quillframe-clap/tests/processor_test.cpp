@@ -19,7 +19,7 @@ struct ProcessorFixture : ::testing::Test {
   std::vector<quillframe_model::param::ParamSpec> table = clap_test::small_table(kParams);
   std::vector<float> defaults = std::vector<float>(kParams, 0.5f);
   std::shared_ptr<quillframe_clap::Shared> shared = std::make_shared<quillframe_clap::Shared>(
-      quillframe_clap::Shared{quillframe_clap::params::ParamIds::create(table).value()});
+      quillframe_clap::params::ParamIds::create(table).value());
   std::pair<quillframe_bridge::native::UiLink, quillframe_bridge::native::EngineEnd> ends =
       quillframe_bridge::native::bridge_with_frame(defaults, 64, 0);
   std::unique_ptr<Processor<RecordingEngine>> proc = std::make_unique<Processor<RecordingEngine>>(
