@@ -53,6 +53,8 @@ struct ParamKind {
   static constexpr ParamKind toggle(const std::array<std::string_view, 2>& pair) {
     return {Tag::Toggle, Labels(pair)};
   }
+  // The labels are kept by reference: they must outlive the record.
+  static ParamKind toggle(const std::array<std::string_view, 2>&&) = delete;
 
   bool is_continuous() const { return tag == Tag::Continuous; }
   // The labels in effect: a toggle without its own pair shows "Off", "On".
@@ -117,6 +119,7 @@ struct ParamSpec {
     toggle.kind = ParamKind::toggle(pair);
     return toggle;
   }
+  static ParamSpec labels(ParamSpec, const std::array<std::string_view, 2>&&) = delete;
   constexpr ParamSpec with_id(std::uint32_t new_id) const {
     ParamSpec s = *this;
     s.id = new_id;
