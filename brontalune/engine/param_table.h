@@ -375,6 +375,15 @@ constexpr std::array<ParamSpec, p::PARAM_COUNT> make_params() {
 inline constexpr std::array<quillframe_model::param::ParamSpec, brontalune_engine::params::PARAM_COUNT> PARAMS =
     table::make_params();
 
+// Rows out of member order, or a default outside its range, fail the build.
+static_assert([] {
+  for (std::uint32_t i = 0; i < PARAMS.size(); ++i) {
+    const auto& row = PARAMS[i];
+    if (row.id != i || !(row.min <= row.default_value && row.default_value <= row.max)) return false;
+  }
+  return true;
+}());
+
 // The start-up check of a parameter table: every row has an id, ids are
 // unique, and each id equals its row's index (the engine addresses rows by
 // id). The error text names the offending rows.
