@@ -20,6 +20,11 @@ void Model::check_index(ParamIndex p) const {
                                                 std::to_string(specs_.size()));
 }
 
+const ParamSpec& Model::spec(ParamIndex p) const {
+  check_index(p);
+  return specs_[p];
+}
+
 float Model::value(ParamIndex p) const {
   check_index(p);
   return values_[p];

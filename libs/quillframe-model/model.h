@@ -32,6 +32,8 @@ class Model {
 
   std::span<const ParamSpec> specs() const { return specs_; }
   std::size_t size() const { return specs_.size(); }
+  // Stops on an index past the table.
+  const ParamSpec& spec(ParamIndex p) const;
   // Each value always equals its own clamped value. Stops on an index past the table.
   float value(ParamIndex p) const;
   std::span<const float> values() const { return values_; }
