@@ -186,3 +186,9 @@ TEST(Phaser, SkipFollowAndQuiescence) {
   EXPECT_EQ(ph.state_abs_max(), 0.0f);
   EXPECT_TRUE(ph.quiescent());  // off with its mix at 0
 }
+
+TEST(PhaserDeathTest, RateTooLowForTheSweepStops) {
+  StereoPhaser ph(80.0f);  // centre limit 36 Hz, below the 40 Hz floor
+  ph.set_params(phaser(1.0f));
+  EXPECT_DEATH(ph.process(0.1f, 0.1f), "sample rate too low for the sweep");
+}
