@@ -20,7 +20,11 @@ bool same_bits(std::span<const float> a, std::span<const float> b) {
 Live::Live(const quillframe_core::layout::Layout& layout) {
   ring->fill(0.0f);
   for (const auto& c : layout.controls)
-    if (c.kind.tag == quillframe_core::layout::ControlKind::Meter) meters.push_back(MeterSlot{.control = c.id});
+    if (c.kind.tag == quillframe_core::layout::ControlKind::Meter) {
+      MeterSlot slot;
+      slot.control = c.id;
+      meters.push_back(slot);
+    }
 }
 
 MeterSlot* Live::meter(ControlId control) {

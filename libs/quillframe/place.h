@@ -26,7 +26,13 @@ struct Place {
   std::variant<FactoryPlace, UserPlace> where;
 
   static Place factory(std::string_view folder) { return {FactoryPlace{folder}}; }
-  static Place user(std::optional<std::string> folder = std::nullopt) { return {UserPlace{std::move(folder)}}; }
+  static Place user() { return {UserPlace{}}; }
+  static Place user(std::optional<std::string> folder) {
+    Place p{UserPlace{}};
+    std::get<UserPlace>(p.where).folder = std::move(folder);
+    return p;
+  }
+  static Place user(const char* folder) { return user(std::optional<std::string>(folder)); }
 
   bool is_user() const { return std::holds_alternative<UserPlace>(where); }
   const UserPlace* user_place() const { return std::get_if<UserPlace>(&where); }
