@@ -142,3 +142,8 @@ TEST(Limiter, ResetSilencesTheLookaheadAndRestoresUnity) {
   for (int i = 0; i < 96; ++i) ASSERT_EQ(lim.process(0.5f, 0.5f).left, 0.0f) << i;
   EXPECT_EQ(lim.process(0.5f, 0.5f).left, 0.5f);
 }
+
+TEST(LimiterDeathTest, RateTooLowForTheDelayRingStops) {
+  StereoLimiter lim(30.0f);  // a two-sample ring
+  EXPECT_DEATH(lim.process(0.0f, 0.0f), "delay ring shorter than 3 samples");
+}

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <vector>
 
+#include "orvane-fx/null_test.h"
 #include "orvane-fx/smoother.h"
 
 namespace {
 
 using orvane_fx::fx::Stereo;
 using orvane_fx::local_os::Local2x;
+using orvane_fx::test_util::worst_d4;
 
 // A rate-dependent kernel: a one-pole low-pass at 2 kHz, so the two rates give
 // (slightly) different outputs and a missing hand-over would show.
@@ -46,13 +48,6 @@ static_assert(orvane_fx::local_os::Kernel<LowpassKernel>);
 
 float tone(int n) { return 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 220.0 * n / 48000.0)); }
 
-// Largest fourth difference over [from, to): a click shows as a spike.
-double worst_d4(const std::vector<float>& x, std::size_t from, std::size_t to) {
-  double worst = 0.0;
-  for (std::size_t n = from < 4 ? 4 : from; n < to; ++n)
-    worst = std::fmax(worst, std::fabs(double(x[n]) - 4.0 * x[n - 1] + 6.0 * x[n - 2] - 4.0 * x[n - 3] + x[n - 4]));
-  return worst;
-}
 
 }  // namespace
 

@@ -1,0 +1,70 @@
+// The curve oscillator: plays a compiled curve as a band-limited periodic
+// waveform. It evaluates the current segment's cubic (the naive value,
+// delayed by two samples) and, at every boundary crossing, adds four-sample
+// correction kernels for the jumps in value, slope and curvature: the
+// difference between a transition smoothed by a cubic B-spline four samples
+// wide and the hard transition. Curve changes glide over a number of samples.
+// Audio thread only; allocation free.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "brontalune/engine/curve.h"
+
+namespace brontalune_engine::osc {
+
+// Four lanes of the accumulator: outputs due in 0, 2, 1 and 3 samples.
+typedef float Lanes __attribute__((vector_size(16)));
+
+// Correction kernels as polynomials in E (the crossing's distance before the
+// current sample, 0..1), lowest power first, each power a vector in
+// accumulator lane order (taps 0, 2, 1, 3).
+inline constexpr int kValueOrder = 4;
+inline constexpr int kSlopeOrder = 5;
+inline constexpr int kCurvatureOrder = 6;
+extern const std::array<Lanes, kValueOrder + 1> kValueKernel;
+extern const std::array<Lanes, kSlopeOrder + 1> kSlopeKernel;
+extern const std::array<Lanes, kCurvatureOrder + 1> kCurvatureKernel;
+
+// The three kernels at E, in tap order 0..3 (for inspection and tests).
+struct KernelTaps {
+  std::array<float, 4> value, slope, curvature;
+};
+KernelTaps kernel_taps(float e);
+
+inline constexpr std::size_t kMaxCrossings = 15;
+
+class Oscillator {
+ public:
+  // Silence: the default lane at phase 0.
+  Oscillator() : Oscillator(curve::LaneParams{}, 0) {}
+  // Starts at `phase`; the first two samples are the curve's value there.
+  Oscillator(const curve::LaneParams& lane, std::uint32_t phase);
+
+  // Glides to `lane` over `steps` samples (at least 1). When the segment
+  // count changes the new lane applies at once, boundaries and coefficients
+  // together.
+  void set(const curve::LaneParams& lane, std::int64_t steps);
+  // Adds n samples to out[0..n) at `increment` phase units per sample
+  // (2^32 = one cycle; 0 is treated as 1).
+  void render(std::uint32_t increment, float* out, std::size_t n);
+  void reset(const curve::LaneParams& lane, std::uint32_t phase) { *this = Oscillator(lane, phase); }
+
+  std::int64_t phase() const { return phase_; }
+  std::uint64_t segment() const { return segment_; }
+
+ private:
+  curve::LaneParams from_;
+  curve::LaneParams to_;
+  std::array<std::int64_t, curve::kSegments> boundary_positions_{};  // 16.16 phase units
+  std::array<std::int64_t, curve::kSegments> boundary_steps_{};
+  std::int64_t counter_ = 0;
+  std::int64_t steps_ = 1;
+  std::int64_t phase_ = 0;  // 0..2^32 between samples
+  std::uint64_t segment_ = 0;
+  std::array<float, 4> delay_{};  // pending outputs due in 0, 1, 2, 3 samples
+};
+
+}  // namespace brontalune_engine::osc

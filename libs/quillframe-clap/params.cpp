@@ -1,0 +1,134 @@
+#include "quillframe-clap/params.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace quillframe_clap::params {
+
+using quillframe_model::param::ParamKind;
+
+namespace {
+
+std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
+bool valid_utf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t extra;
+    std::uint32_t cp;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      extra = 1;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      extra = 3;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + extra >= s.size()) return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      const auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (d & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+quillframe_base::Result<ParamIds> ParamIds::create(std::span<const ParamSpec> table) {
+  ParamIds ids;
+  ids.count_ = table.size();
+  ids.pairs_ = std::make_unique<std::pair<std::uint32_t, std::uint32_t>[]>(table.size());
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (table[i].id == quillframe_model::param::kNoId) {
+      return quillframe_base::err("param " + std::to_string(i) + " (" + quoted(table[i].name) +
+                                  ") has no id. Give every ParamSpec a stable `.id(n)`; hosts save automation "
+                                  "and projects against it");
+    }
+    ids.pairs_[i] = {table[i].id, static_cast<std::uint32_t>(i)};
+  }
+  auto* begin = ids.pairs_.get();
+  std::sort(begin, begin + ids.count_);
+  for (std::size_t k = 1; k < ids.count_; ++k) {
+    if (begin[k - 1].first == begin[k].first) {
+      return quillframe_base::err("params " + quoted(table[begin[k - 1].second].name) + " and " +
+                                  quoted(table[begin[k].second].name) + " share id " +
+                                  std::to_string(begin[k].first) + ". Param ids must be unique");
+    }
+  }
+  return ids;
+}
+
+std::optional<std::uint32_t> ParamIds::index(abi::clap_id id) const {
+  const auto* begin = pairs_.get();
+  const auto* end = begin + count_;
+  const auto* it = std::lower_bound(begin, end, id, [](const auto& pair, std::uint32_t v) { return pair.first < v; });
+  if (it == end || it->first != id) return std::nullopt;
+  return it->second;
+}
+
+std::uint32_t flags_of(const ParamSpec& spec) {
+  std::uint32_t flags = 0;
+  if (!spec.kind.is_continuous()) flags |= abi::kParamIsStepped | abi::kParamIsEnum;
+  flags |= spec.automatable ? abi::kParamIsAutomatable : abi::kParamIsHidden;
+  return flags;
+}
+
+void fill_info(const ParamSpec& spec, abi::ParamInfo& info) {
+  info.id = spec.id;
+  info.flags = flags_of(spec);
+  info.cookie = nullptr;
+  std::memset(info.name, 0, sizeof info.name);
+  const std::size_t n = std::min(spec.name.size(), sizeof info.name - 1);
+  std::memcpy(info.name, spec.name.data(), n);
+  std::memset(info.module, 0, sizeof info.module);
+  info.min_value = spec.min;
+  info.max_value = spec.max;
+  info.default_value = spec.default_value;
+}
+
+bool value_to_text(const ParamSpec& spec, double value, char* buffer, std::uint32_t capacity) {
+  if (buffer == nullptr || capacity == 0) return false;
+  const std::string text = spec.format(static_cast<float>(value));
+  const std::size_t n = std::min<std::size_t>(text.size(), capacity - 1);
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return n > 0;
+}
+
+std::optional<double> text_to_value(const ParamSpec& spec, std::string_view text) {
+  if (!valid_utf8(text)) return std::nullopt;
+  const auto v = spec.parse(text);
+  if (!v) return std::nullopt;
+  return static_cast<double>(*v);
+}
+
+std::optional<std::pair<std::uint32_t, float>> param_value(const abi::EventHeader& event, const ParamIds& ids,
+                                                           std::span<const ParamSpec> table) {
+  if (event.space_id != abi::kCoreEventSpace || event.type != abi::kEventParamValue) return std::nullopt;
+  if (event.size < sizeof(abi::EventParamValue)) return std::nullopt;
+  const auto& e = reinterpret_cast<const abi::EventParamValue&>(event);
+  if (e.param_id == abi::kInvalidId) return std::nullopt;
+  const auto index = ids.index(e.param_id);
+  if (!index || *index >= table.size()) return std::nullopt;
+  // A value that is not finite never reaches the engine, the editor or the state.
+  if (!std::isfinite(e.value)) return std::nullopt;
+  return std::pair{*index, table[*index].clamp(static_cast<float>(e.value))};
+}
+
+}  // namespace quillframe_clap::params
