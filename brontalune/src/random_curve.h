@@ -7,21 +7,14 @@
 #include <cstdint>
 #include <span>
 
+#include "brontalune/engine/curve.h"
 #include "brontalune/src/random_params.h"
 #include "quillframe/rng.h"
 
 namespace brontalune::random {
 
-// TEMPORARY stand-in for the engine's curve record until it lands here.
-enum class Shape : std::uint8_t { Step = 0, Linear = 1, Sine = 2, Cosine = 3, Smooth = 4 };
-struct Curve {
-  std::array<float, 7> weights{1, 1, 1, 1, 1, 1, 1};
-  std::array<float, 8> ys{-1.0f, -0.7142857f, -0.4285714f, -0.14285713f,
-                          0.1428572f, 0.42857146f, 0.7142857f, 1.0f};
-  std::array<Shape, 7> shapes{Shape::Linear, Shape::Linear, Shape::Linear, Shape::Linear,
-                              Shape::Linear, Shape::Linear, Shape::Linear};
-  bool operator==(const Curve&) const = default;
-};
+using brontalune_engine::curve::Curve;
+using brontalune_engine::curve::Shape;
 
 enum class CurveKind : std::uint8_t { Wave, Zigzag, Ramp, Pulse, Steps };
 

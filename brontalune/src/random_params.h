@@ -7,11 +7,13 @@
 #include <span>
 #include <string_view>
 
+#include "brontalune/engine/params.h"
+
 namespace brontalune::random {
 
-inline constexpr std::size_t kParamCount = 238;
+inline constexpr std::size_t kParamCount = brontalune_engine::params::PARAM_COUNT;
 
-// Global parameter ids used by the randomiser.
+// Global parameter ids used by the randomiser, as plain indices.
 enum Id : std::uint32_t {
   AmpAttack = 0, AmpDecay = 1, AmpSustain = 2, AmpRelease = 3, AmpShape = 4, Velocity = 5,
   VelocityCurve = 6, ModEnvAttack = 7, ModEnvDecay = 8, ModEnvSustain = 9, ModEnvRelease = 10,
@@ -26,15 +28,9 @@ enum Id : std::uint32_t {
   Volume = 61, Limiter = 62, SeedParam = 63,
 };
 
-// Per-oscillator scalars, in table order.
-enum class OscField : std::uint32_t {
-  Level, WalkRate, Morph, MorphEnv, MorphLfo1, MorphLfo2, MorphSpread, Octave, Semi, Fine, Pan,
-  Points, Closed,
-};
-
-enum class Side : std::uint32_t { A, B };
-
-enum class CurveField : std::uint32_t { Weight, Y, Shape, SegWalk, YWalk };
+using brontalune_engine::params::CurveField;
+using brontalune_engine::params::OscField;
+using brontalune_engine::walk::Side;
 
 // Flat index of a global parameter.
 std::uint32_t global(std::uint32_t id);

@@ -80,3 +80,43 @@ void safe(std::span<float> values, bool is_fx) {
 }
 
 }  // namespace brontalune::random
+
+namespace brontalune::random {
+
+namespace {
+// 1/4096 of a cycle per sample: every segment of a drawn curve is wide enough
+// to keep its shape.
+constexpr std::uint32_t kEstimateIncrement = 0x100000;
+constexpr std::uint32_t kEstimatePhaseStep = 1u << 23;  // 512 phases per cycle
+constexpr int kEstimatePhases = 512;
+}  // namespace
+
+float curve_rms(const Curve& a, const Curve& b, int n, float m) {
+  brontalune_engine::curve::LaneParams lanes;
+  lanes.compute(a, b, static_cast<unsigned>(n), kEstimateIncrement, m);
+  float sum = 0.0f;
+  for (int i = 0; i < kEstimatePhases; ++i) {
+    float d = lanes.eval(static_cast<std::uint32_t>(i) * kEstimatePhaseStep) - lanes.mean;
+    sum += d * d;
+  }
+  return std::sqrt(sum / static_cast<float>(kEstimatePhases));
+}
+
+float sound_rms(std::span<const float> values) {
+  quillframe_base::check(values.size() >= kParamCount, "value list shorter than the table");
+  float total = 0.0f;
+  for (int o = 0; o < 2; ++o) {
+    float level = values[osc(o, OscField::Level)];
+    if (level == 0.0f) continue;
+    ReadCurve a = read_curve(values, o, Side::A);
+    ReadCurve b = read_curve(values, o, Side::B);
+    float r = 0.0f;
+    for (float m : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) r += curve_rms(a.curve, b.curve, a.points, m);
+    r /= 5.0f;
+    float x = level * r;
+    total += x * x;
+  }
+  return std::sqrt(total);
+}
+
+}  // namespace brontalune::random
