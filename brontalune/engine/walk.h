@@ -9,10 +9,10 @@
 #include <cstdint>
 
 #include "brontalune/engine/curve.h"
+#include "brontalune/engine/side.h"
 
 namespace brontalune_engine::walk {
 
-enum class Side : std::uint8_t { A = 0, B = 1 };
 // "A" or "B".
 const char* side_text(Side side);
 
