@@ -2,6 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+
+#include "orvane-fx/cleanup.h"
+#include "orvane-fx/delay.h"
+#include "orvane-fx/dynamics.h"
+#include "orvane-fx/limiter.h"
+#include "orvane-fx/local_os.h"
+#include "orvane-fx/phaser.h"
+#include "orvane-fx/reverb.h"
+#include "orvane-fx/smoother.h"
 
 namespace orvane_fx::chain {
 
@@ -41,5 +51,57 @@ struct TailParams {
 
   bool operator==(const TailParams&) const = default;
 };
+
+// The cross-fade of the output limiter, driven by the Limiter switch.
+struct LimiterMix {
+  smoother::Smoother level;  // 0: bypassed, on_level: fully limited; 10 ms
+  float on_level = 1.0f;
+  bool last_switch = false;
+  bool set = false;     // false: the next switch value is taken at once
+  bool active = false;  // false: the limiter is reset before its next use
+};
+
+// The effect tail: high-pass, dynamics and phaser (each in a Local2x), delay,
+// reverb and master gain per sample, then the limiter cross-fade. Every
+// buffer is sized by the constructor; nothing allocates afterwards.
+struct TailFx {
+  static constexpr float kMasterStart = 0.1f;
+  static constexpr float kMasterSeconds = 0.005f;
+  static constexpr float kLimiterSeconds = 0.01f;
+
+  util::limiter::StereoLimiter limiter;
+  LimiterMix limiter_mix;
+  reverb::FdnReverb reverb;
+  delay::StereoDelay delay;
+  local_os::Local2x<dynamics::DynamicsBlock> dynamics;
+  local_os::Local2x<phaser::StereoPhaser> phaser;
+  smoother::Smoother master_gain;
+  cleanup::CleanupFilter high_pass;
+  float sample_rate;
+  bool skip_silence = true;  // silent blocks may bypass dynamics and phaser
+
+  // Stops when 0.45 x sample_rate is below 20 Hz.
+  explicit TailFx(float sample_rate);
+
+  // Applies the settings to every block: delay, reverb, high-pass cutoff,
+  // phaser (and its 2x wish), dynamics (2x while Dyn Drive > 0), master gain target.
+  void set_params(const TailParams& p, bool phaser_oversampling);
+  // Clears all signal memory and mix states so the next set_params snaps;
+  // the master gain and the high-pass coefficients stay.
+  void reset();
+
+  // process, then limit on the outputs.
+  void run(bool limiter_on, std::span<float> in_left, std::span<float> in_right, std::span<float> out_left,
+           std::span<float> out_right);
+  // The chain without the limiter; the inputs are high-passed in place.
+  void process(std::span<float> in_left, std::span<float> in_right, std::span<float> out_left,
+               std::span<float> out_right);
+  // The limiter cross-fade, in place.
+  void limit(bool limiter_on, std::span<float> out_left, std::span<float> out_right);
+
+  // 10^(clamp(dB, -60, 6) / 20).
+  static float volume_gain(float db);
+};
+
 
 }  // namespace orvane_fx::chain

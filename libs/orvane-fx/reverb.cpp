@@ -114,17 +114,23 @@ void FdnReverb::reset() {
 
 fx::Stereo FdnReverb::process(float l, float r) {
   const float s = size.step();
-  std::array<float, kLines> y;
+  // Delays first (a loop the compiler can vectorise), then the reads.
+  std::array<float, kLines> d;
   for (std::size_t i = 0; i < kLines; ++i) {
     const float modulation = kModulationDepth * orvane_dsp::sine_fade::parabolic_sine(phases[i]);
-    const float d = num::min(num::max(lengths[i] * s + modulation, 1.0f), max_delay);
-    const auto k = num::sat_cast<std::size_t>(d);
-    const float t = d - static_cast<float>(k);
+    // Never NaN (finite lengths, size and modulation), so the comparing clamp serves.
+    d[i] = num::clamp(lengths[i] * s + modulation, 1.0f, max_delay);
+    const float next = phases[i] + modulation_increment;
+    phases[i] = next >= 1.0f ? next - 1.0f : next;
+  }
+  std::array<float, kLines> y;
+  for (std::size_t i = 0; i < kLines; ++i) {
+    // d lies in [1, max_delay], so the truncation is in range.
+    const auto k = static_cast<std::size_t>(d[i]);
+    const float t = d[i] - static_cast<float>(k);
     const float a = ring.at(k, i);
     const float b = ring.at(k + 1, i);
     const float read = a + (b - a) * t;
-    phases[i] += modulation_increment;
-    if (phases[i] >= 1.0f) phases[i] -= 1.0f;
     y[i] = damping * damping_states[i] + (1.0f - damping) * read;
     damping_states[i] = y[i];
   }
@@ -138,8 +144,8 @@ fx::Stereo FdnReverb::process(float l, float r) {
   float* frame = ring.next_frame();
   for (std::size_t j = 0; j < kLines; ++j) frame[j] = (mixed[j] * kHadamardScale) * loop_gain + in[j];
 
-  const float m = mix.step();
-  return {l * std::sqrt(1.0f - m) + wet_l * std::sqrt(m), r * std::sqrt(1.0f - m) + wet_r * std::sqrt(m)};
+  mix_gains.update(mix.step());
+  return {l * mix_gains.dry + wet_l * mix_gains.wet, r * mix_gains.dry + wet_r * mix_gains.wet};
 }
 
 }  // namespace orvane_fx::reverb

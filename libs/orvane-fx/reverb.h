@@ -9,6 +9,7 @@
 
 #include "orvane-dsp/interleaved_ring.h"
 #include "orvane-fx/fx.h"
+#include "orvane-fx/mix_gains.h"
 #include "orvane-fx/smoother.h"
 
 namespace orvane_fx::chain {
@@ -36,6 +37,7 @@ struct FdnReverb {
   float damping;    // one-pole coefficient c in y = c y + (1 - c) x
   float loop_gain;  // 0..0.999
   smoother::Smoother mix;
+  mix_gains::MixGains mix_gains;
   float mix_amount = 1.0f;
   bool on = false;
   bool mix_set = false;  // false: the next set_params snaps the mix

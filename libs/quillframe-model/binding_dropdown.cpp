@@ -1,0 +1,46 @@
+#include "quillframe-model/binding_dropdown.h"
+
+#include <algorithm>
+#include <string>
+
+#include "quillframe-base/numeric.h"
+
+namespace quillframe_model::binding {
+
+namespace g = quillframe_core::gesture;
+namespace num = quillframe_base::num;
+using param::ParamKind;
+
+void ParamDropDown::on_event(const ControlEvent& event, Edit& edit) {
+  if (const auto* c = std::get_if<g::Click>(&event)) {
+    if (c->mods.command)
+      edit.reset(param);
+    else if (control)
+      edit.request(request::Menu{*control, param});
+  } else if (const auto sign = wheel_sign(event)) {
+    if (steps > 1)
+      set_as_gesture(edit, param,
+                     num::clamp(edit.model.value(param) - *sign, 0.0f, static_cast<float>(steps - 1)));
+  }
+}
+
+WidgetState ParamDropDown::display(const Model& model) const {
+  WidgetState s;
+  s.value = model.get_normalized(param);
+  s.steps = steps;
+  return s;
+}
+
+Status ParamDropDown::attach(const Control& c, std::span<const ParamSpec> specs, const Layout&) {
+  auto spec = spec_of(specs, param);
+  if (!spec) return quillframe_base::err(spec.error());
+  if (auto ok = control_is("ParamDropDown", c, ControlKind::Dropdown); !ok) return ok;
+  if ((*spec)->kind.tag != ParamKind::Tag::Stepped)
+    return quillframe_base::err("uses ParamDropDown on param \"" + std::string((*spec)->name) +
+                                "\", which is not stepped. Make it ParamSpec::stepped(..) with a label per choice");
+  steps = static_cast<std::uint16_t>(std::min<std::size_t>((*spec)->kind.labels.size(), 65535));
+  control = c.id;
+  return {};
+}
+
+}  // namespace quillframe_model::binding
