@@ -32,8 +32,8 @@ std::size_t frame_count(float sample_rate) {
   return std::max<std::size_t>(std::bit_ceil(num::sat_cast<std::size_t>(samples)), 2);
 }
 
-// In-place Hadamard transform in natural order: three stages of sums and
-// differences with strides 1, 2 and 4.
+}  // namespace
+
 void hadamard(std::array<float, kLines>& v) {
   for (std::size_t stride = 1; stride < kLines; stride *= 2) {
     for (std::size_t i = 0; i < kLines; i += 2 * stride) {
@@ -46,8 +46,6 @@ void hadamard(std::array<float, kLines>& v) {
     }
   }
 }
-
-}  // namespace
 
 FdnReverb::FdnReverb(float sr)
     : ring(frame_count(sr)),
