@@ -38,7 +38,7 @@ Patch busy_patch(float stack_pan) {
     op.level = 0.8f;
     op.walk_rate = 2.0f;
     op.morph.morph = 0.4f;
-    op.morph.env = 0.2f;
+    op.morph.env_depth = 0.2f;
     op.morph_spread = 0.3f;
     op.points = 6;
     op.closed = true;
