@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "orvane-dsp/sine_fade.h"
@@ -124,7 +125,7 @@ fx::Stereo FdnReverb::process(float l, float r) {
   std::array<float, kLines> y;
   for (std::size_t i = 0; i < kLines; ++i) {
     // d lies in [1, max_delay], so the truncation is in range.
-    const auto k = static_cast<std::size_t>(d[i]);
+    const auto k = static_cast<std::uint32_t>(static_cast<std::int32_t>(d[i]));
     const float t = d[i] - static_cast<float>(k);
     const float a = ring.at(k, i);
     const float b = ring.at(k + 1, i);
