@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iomanip>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,10 @@ TEST(Seed, TextForm) {
                         {32, "00010"},        {34916, "01234"},    {33857, "01121"},
                         {0xFE000000 | 31, "0000Z"}};
   for (const Case& c : cases) EXPECT_EQ(Seed{c.value}.text(), c.text) << c.value;
+
+  std::ostringstream out;
+  out << std::setw(9) << std::setfill('*') << Seed{32} << "|";
+  EXPECT_EQ(out.str(), "00010|");
 }
 
 TEST(Seed, Parse) {
