@@ -61,11 +61,17 @@ void run_chain(benchmark::State& state, const TailParams& p) {
 }
 
 void BM_ChainEverythingOn(benchmark::State& state) { run_chain(state, all_on()); }
+void BM_ChainEverythingOnNoDrive(benchmark::State& state) {
+  TailParams p = all_on();
+  p.dyn_drive = 0.0f;
+  run_chain(state, p);
+}
 void BM_ChainEverythingOff(benchmark::State& state) { run_chain(state, all_off()); }
 
 }  // namespace
 
 BENCHMARK(BM_ChainEverythingOn);
+BENCHMARK(BM_ChainEverythingOnNoDrive);
 BENCHMARK(BM_ChainEverythingOff);
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "orvane-dsp/sync.h"
 #include "orvane-dsp/tilt_gains.h"
@@ -35,7 +36,8 @@ std::size_t ring_length(float sample_rate) {
 Ring::Ring(std::size_t length) : buffer(length, 0.0f), mask(length - 1) {}
 
 float Ring::read_cubic(float d) const {
-  const auto i = static_cast<std::size_t>(d);  // d >= 1 by contract
+  // d lies in [1, max delay], well inside the 32-bit range.
+  const auto i = static_cast<std::size_t>(static_cast<std::int32_t>(d));
   const float t = d - static_cast<float>(i);
   const float ym1 = at(i - 1);
   const float y0 = at(i);

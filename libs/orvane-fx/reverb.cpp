@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "orvane-dsp/sine_fade.h"
@@ -32,8 +33,8 @@ std::size_t frame_count(float sample_rate) {
   return std::max<std::size_t>(std::bit_ceil(num::sat_cast<std::size_t>(samples)), 2);
 }
 
-// In-place Hadamard transform in natural order: three stages of sums and
-// differences with strides 1, 2 and 4.
+}  // namespace
+
 void hadamard(std::array<float, kLines>& v) {
   for (std::size_t stride = 1; stride < kLines; stride *= 2) {
     for (std::size_t i = 0; i < kLines; i += 2 * stride) {
@@ -46,8 +47,6 @@ void hadamard(std::array<float, kLines>& v) {
     }
   }
 }
-
-}  // namespace
 
 FdnReverb::FdnReverb(float sr)
     : ring(frame_count(sr)),
@@ -126,7 +125,7 @@ fx::Stereo FdnReverb::process(float l, float r) {
   std::array<float, kLines> y;
   for (std::size_t i = 0; i < kLines; ++i) {
     // d lies in [1, max_delay], so the truncation is in range.
-    const auto k = static_cast<std::size_t>(d[i]);
+    const auto k = static_cast<std::uint32_t>(static_cast<std::int32_t>(d[i]));
     const float t = d[i] - static_cast<float>(k);
     const float a = ring.at(k, i);
     const float b = ring.at(k + 1, i);

@@ -20,6 +20,11 @@ namespace orvane_fx::reverb {
 
 inline constexpr std::size_t kLines = 8;
 
+// v := H v for the 8 x 8 Hadamard matrix in natural order,
+// H[j][k] = (-1)^popcount(j & k), by three stages of sums and differences
+// (strides 1, 2 and 4). Unnormalised.
+void hadamard(std::array<float, kLines>& v);
+
 struct FdnReverb {
   // Line lengths at size factor 1, in seconds.
   static constexpr std::array<float, kLines> kBaseSeconds{0.0297f, 0.0371f, 0.0411f, 0.0437f,

@@ -41,7 +41,7 @@ struct ControlKind {
   static std::optional<ControlKind> parse(std::string_view text);
 
   // Same kind, and for radio and tab the same group and position.
-  friend bool operator==(const ControlKind& a, const ControlKind& b) {
+  friend constexpr bool operator==(const ControlKind& a, const ControlKind& b) {
     if (a.tag != b.tag) return false;
     if (a.tag != Radio && a.tag != Tab) return true;
     return a.group == b.group && a.position == b.position;

@@ -12,6 +12,7 @@ constexpr float kMaxZone = 16.0f;
 
 void PresetButton::on_event(const ControlEvent& event, Edit& edit) {
   if (const auto* p = std::get_if<g::Press>(&event)) {
+    if (!(p->button == quillframe_core::input::PointerButton::Left)) return;
     const float z = num::min(0.25f * rect.w, kMaxZone);
     zone = p->pos.x < rect.x + z ? -1 : p->pos.x >= rect.x + rect.w - z ? 1 : 0;
   } else if (std::holds_alternative<g::Click>(event) && control) {

@@ -7,7 +7,9 @@ namespace quillframe_model::binding {
 namespace g = quillframe_core::gesture;
 
 void TabButton::on_event(const ControlEvent& event, Edit& edit) {
-  if (std::holds_alternative<g::Press>(event) && control) edit.request(request::ShowPage{*control});
+  const auto* p = std::get_if<g::Press>(&event);
+  if (p && p->button == quillframe_core::input::PointerButton::Left && control)
+    edit.request(request::ShowPage{*control});
 }
 
 WidgetState TabButton::display(const Model& model) const {

@@ -154,6 +154,32 @@ TEST(TailFx, SetParamsReachesEveryBlock) {
   EXPECT_FALSE(t.phaser.want_2x);
 }
 
+TEST(TailFx, ResetSnapsTheNextSettingsAndKeepsGainAndCutoff) {
+  TailFx t(kRate);
+  TailParams p = everything_on();
+  t.set_params(p, false);
+  const float g_hp = t.high_pass.g_left;
+  t.master_gain.snap(0.5f);
+  std::vector<float> l(256, 0.3f), r(256, -0.3f), ol(256), orr(256);
+  t.run(true, l, r, ol, orr);
+  t.reset();
+  EXPECT_EQ(t.master_gain.current, 0.5f);
+  EXPECT_EQ(t.high_pass.g_left, g_hp);
+  EXPECT_EQ(t.high_pass.s_left, 0.0f);
+  EXPECT_FALSE(t.limiter_mix.set);
+  p.delay_time = 30.0f;
+  p.reverb_size = 1.0f;
+  t.set_params(p, false);
+  EXPECT_EQ(t.delay.time.current, t.delay.time.target);
+  EXPECT_EQ(t.delay.mix.current, 0.3f);
+  EXPECT_EQ(t.reverb.size.current, 2.0f);
+  EXPECT_EQ(t.dynamics.kernel_1x.mix.current, 0.8f);
+}
+
+TEST(TailFx, StopsWhenTheHighPassRangeWouldBeEmpty) {
+  EXPECT_DEATH(TailFx(40.0f), "high-pass needs 0.45 x sample rate of at least 20 Hz");
+}
+
 TEST(TailFx, WithEverythingOffTheOutputIsTheHighPassedInputTimesTheGain) {
   TailParams p = everything_off();
   p.volume_db = -6.0f;

@@ -127,6 +127,7 @@ TEST(StereoDelay, SyncedQuarterAt120BpmEchoesAtSample24001) {
   expected[24001] = 1.0f;
   assert_null_test(out.left, expected, kBitExact);
   assert_null_test(out.right, expected, kBitExact);
+  EXPECT_EQ(d.tilt_left, 0.0f);  // colour 0: the tilt is bypassed
 }
 
 TEST(StereoDelay, PingPongAlternatesSides) {

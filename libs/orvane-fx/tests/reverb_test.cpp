@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -69,6 +70,18 @@ TEST(FdnReverb, SizeDecayAndDampMapToFactorLoopGainAndCutoff) {
     p.reverb_damp = d.damp;
     const FdnReverb r = snapped(p);
     EXPECT_NEAR(r.damping, std::exp(-2.0 * std::numbers::pi * d.hz / kRate), 1e-5) << d.damp;
+  }
+}
+
+TEST(FdnReverb, ButterfliesGiveTheNaturalOrderHadamardMatrix) {
+  for (std::size_t k = 0; k < kLines; ++k) {
+    std::array<float, kLines> v{};
+    v[k] = 1.0f;
+    hadamard(v);
+    for (std::size_t j = 0; j < kLines; ++j) {
+      const float expected = (std::popcount(j & k) % 2 == 0) ? 1.0f : -1.0f;
+      EXPECT_EQ(v[j], expected) << j << ", " << k;
+    }
   }
 }
 

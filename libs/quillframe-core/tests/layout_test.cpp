@@ -23,6 +23,15 @@ TEST(ControlKind, RadioAndTabCompareGroupAndPosition) {
   EXPECT_NE(ControlKind(ControlKind::Knob), ControlKind(ControlKind::Fader));
 }
 
+// Products declare their faceplate as constant data.
+constexpr raster::Skin kSkin{"knob", {}, 270, 360};
+constexpr Control kStatic[] = {
+    {Rect{0, 0, 10, 10}, "a", &kSkin, ControlKind::Knob, 0, std::nullopt},
+    {Rect{10, 0, 10, 10}, "b", nullptr, ControlKind::tab("fx", 1), 1, PageRef{0, 1}},
+};
+constexpr Layout kStaticLayout{kStatic, {}, {20, 10}};
+static_assert(kStaticLayout.controls[1].kind == ControlKind::tab("fx", 1));
+
 TEST(Layout, PageVisibility) {
   Control c{};
   c.page = PageRef{1, 0};

@@ -238,6 +238,8 @@ TEST_F(Bindings, TabRequestsItsPageOnPressAndLightsFromLamp) {
   auto& t = attach(std::make_unique<TabButton>(bLevel), cTab);
   send(t, click());
   EXPECT_TRUE(model.requests().empty());
+  send(t, press_at(0, 0, PointerButton::Right));  // only the left button counts
+  EXPECT_TRUE(model.requests().empty());
   send(t, press_at(0, 0));
   EXPECT_EQ(model.take_requests(), (std::vector<Request>{request::ShowPage{cTab}}));
   EXPECT_EQ(t.display(model).value, 1.0f);  // lamp at 0.5

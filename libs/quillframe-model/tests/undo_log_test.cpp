@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
 #include <vector>
 
 #include "quillframe-model/event_log.h"
@@ -125,6 +126,20 @@ TEST(EventLog, EventsCompareValuesByBits) {
   EXPECT_NE(LogEvent::changed(1, 0.0f, Origin::Ui), LogEvent::changed(1, -0.0f, Origin::Ui));
   EXPECT_NE(LogEvent::begin(1, Origin::Ui), LogEvent::end(1, Origin::Ui));
   EXPECT_NE(LogEvent::begin(1, Origin::Ui), LogEvent::begin(1, Origin::Undo));
+}
+
+}  // namespace
+}  // namespace quillframe_model
+
+namespace quillframe_model {
+namespace {
+
+TEST(DiagnosticText, NamesOriginsAndEvents) {
+  std::ostringstream os;
+  os << model::Origin::Ui << " " << model::Origin::Host << " " << model::Origin::Undo << "; "
+     << log::LogEvent::changed(3, 0.5f, model::Origin::Host) << "; " << log::LogEvent::end(1, model::Origin::Ui);
+  EXPECT_EQ(os.str(),
+            "Ui Host Undo; ParamChanged { param: 3, value: 0.5, origin: Host }; GestureEnd { param: 1, origin: Ui }");
 }
 
 }  // namespace
