@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "quillframe-base/check.h"
+#include "quillframe-base/numeric.h"
 #include "quillframe/editor_state.h"
 #include "quillframe/presets.h"
 
@@ -269,6 +270,15 @@ std::string_view file_name(std::string_view path) {
 }
 
 }  // namespace
+
+quillframe_core::geom::Rect browser_rect(const EditorState& state) {
+  namespace num = quillframe_base::num;
+  const auto size = state.layout.size;
+  // fmin keeps the bound when the subtraction gives no number.
+  const float w = num::min(520.0f, size.w - 16.0f);
+  const float h = num::min(320.0f, size.h - 16.0f);
+  return {num::round((size.w - w) / 2.0f), num::round((size.h - h) / 2.0f), w, h};
+}
 
 bool import_drop(EditorState& state, const quillframe_core::input::DropPayload& payload) {
   if (const auto* items = std::get_if<quillframe_core::input::DroppedItems>(&payload))
