@@ -11,7 +11,7 @@ namespace {
 namespace num = quillframe_base::num;
 using smoother::Smoother;
 
-// 10^(6 / 20) as the chain has always stored it.
+// The gain at +6 dB and above, fixed so that it never depends on pow's last bit.
 constexpr float kMaxVolumeGain = 1.99526238f;
 
 bool all_zero(std::span<const float> x) {

@@ -70,7 +70,7 @@ StereoDelay::StereoDelay(float sr)
 }
 
 void StereoDelay::set_params(const chain::TailParams& p) {
-  quillframe_base::check(max_delay >= 1.0f, "delay ring shorter than 5 samples");
+  quillframe_base::check(max_delay >= 1.0f, "delay needs a longest delay of at least one sample");
   on = p.delay_on;
   mix_amount = num::min(num::max(p.delay_mix, 0.0f), 1.0f);
   mix.target = on ? mix_amount : 0.0f;

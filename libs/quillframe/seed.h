@@ -32,6 +32,11 @@ struct Seed {
   friend bool operator==(Seed, Seed) = default;
 };
 
-inline std::ostream& operator<<(std::ostream& os, Seed s) { return os << s.text(); }
+// Always the five symbols: the stream's width and fill are not applied.
+inline std::ostream& operator<<(std::ostream& os, Seed s) {
+  std::string text = s.text();
+  os.width(0);
+  return os.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
 
 }  // namespace quillframe::random
