@@ -66,7 +66,7 @@ void bass(Sound& s, const Character& k) {
   float release = s.L(0.05f, 0.25f);
   float attack = s.L(0.001f, 0.008f);
   s.amp(attack, decay, sustain, release);
-  s.set(Velocity, s.L(0.4f, 0.8f));
+  s.set(Global::Velocity, s.L(0.4f, 0.8f));
   float rate = s.L(0.3f, 1.5f);
   float t = s.J(k.k3);
   s.walks(0, 0.05f * t, 0.1f * t, rate);
@@ -88,19 +88,19 @@ void keys(Sound& s, const Character& k) {
   float mod_decay = s.X(slow(k), 0.15f, 1.2f);
   float mod_sustain = s.L(0.0f, 0.2f);
   s.strike(amount, mod_decay, mod_sustain);
-  s.set(ModEnvShape, 1.0f);
+  s.set(Global::ModEnvShape, 1.0f);
   float decay = s.X(slow(k), 0.8f, 4.0f);
   float sustain = s.L(0.0f, 0.4f);
   float release = s.L(0.3f, 1.2f);
   float attack = s.L(0.001f, 0.005f);
   s.amp(attack, decay, sustain, release);
-  s.set(AmpShape, 1.0f);
-  s.set(Velocity, s.L(0.6f, 0.9f));
+  s.set(Global::AmpShape, 1.0f);
+  s.set(Global::Velocity, s.L(0.6f, 0.9f));
   float rate = s.L(0.3f, 1.0f);
   float t = s.J(k.k3);
   s.walks(0, 0.04f * t, 0.08f * t, rate);
-  SK kind = pick<SK>(s, {{SK::Off, 0.35f}, {SK::TwoOctaves, 0.3f}, {SK::Octave, 0.2f},
-                         {SK::Double, 0.15f}});
+  SK kind = pick<SK>(
+      s, {{SK::Off, 0.35f}, {SK::TwoOctaves, 0.3f}, {SK::Octave, 0.2f}, {SK::Double, 0.15f}});
   float level = kind == SK::Double       ? s.L(0.6f, 0.9f)
                 : kind == SK::TwoOctaves ? s.L(0.08f, 0.2f)
                                          : s.L(0.15f, 0.35f);
@@ -123,16 +123,16 @@ void pluck(Sound& s, const Character& k) {
   float amount = s.G(k.k1, 0.6f, 1.0f);
   float mod_decay = s.X(slow(k), 0.04f, 0.3f);
   s.strike(amount, mod_decay, 0.0f);
-  s.set(ModEnvShape, 1.0f);
+  s.set(Global::ModEnvShape, 1.0f);
   float decay = s.X(slow(k), 0.15f, 0.8f);
   float release = s.L(0.1f, 0.4f);
   s.amp(0.001f, decay, 0.0f, release);
-  s.set(AmpShape, 1.0f);
-  s.set(Velocity, s.L(0.5f, 0.9f));
+  s.set(Global::AmpShape, 1.0f);
+  s.set(Global::Velocity, s.L(0.5f, 0.9f));
   float rate = s.L(0.5f, 2.0f);
   float t = s.J(k.k3);
   s.walks(0, 0.05f * t, 0.1f * t, rate);
-  if (s.u() < 0.2f) s.set(ModEnvPitch, s.L(1.0f, 5.0f));
+  if (s.u() < 0.2f) s.set(Global::ModEnvPitch, s.L(1.0f, 5.0f));
   SK kind = pick<SK>(s, {{SK::Off, 0.5f}, {SK::Octave, 0.3f}, {SK::Fifth, 0.2f}});
   s.second(kind, s.L(0.2f, 0.4f), k.k3, 0.7f);
   int members = pick(s, STACK_B);
@@ -162,7 +162,7 @@ void lead(Sound& s, const Character& k) {
   float sustain = s.L(0.7f, 1.0f);
   float release = s.L(0.1f, 0.5f);
   s.amp(attack, 1.0f, sustain, release);
-  s.set(Velocity, s.L(0.2f, 0.6f));
+  s.set(Global::Velocity, s.L(0.2f, 0.6f));
   float rate = s.L(0.3f, 1.5f);
   float t = s.J(k.k3);
   s.walks(0, 0.06f * t, 0.12f * t, rate);
@@ -171,8 +171,8 @@ void lead(Sound& s, const Character& k) {
   float delay = s.L(0.2f, 0.6f);
   float fade = s.L(0.3f, 1.0f);
   s.vibrato(vib_pitch, wheel, delay, fade);
-  SK kind = pick<SK>(s, {{SK::Off, 0.3f}, {SK::Double, 0.3f}, {SK::Octave, 0.2f},
-                         {SK::Fifth, 0.2f}});
+  SK kind =
+      pick<SK>(s, {{SK::Off, 0.3f}, {SK::Double, 0.3f}, {SK::Octave, 0.2f}, {SK::Fifth, 0.2f}});
   float level = kind == SK::Double ? s.L(0.6f, 0.9f) : s.L(0.2f, 0.45f);
   s.second(kind, level, k.k3, 0.7f);
   int members = pick(s, STACK_C);
@@ -192,14 +192,17 @@ void pad(Sound& s, const Character& k) {
   float sustain = s.L(0.7f, 1.0f);
   float release = s.X(slow(k), 1.2f, 6.0f);
   s.amp(attack, 2.0f, sustain, release);
-  s.set(Velocity, s.L(0.0f, 0.4f));
+  s.set(Global::Velocity, s.L(0.0f, 0.4f));
   float rate = s.L(0.05f, 0.6f);
   float t = s.J(k.k3);
   float y = lerp_of(t, 0.02f, 0.15f);
   s.walks(0, y, 2.0f * y, rate);
-  s.set(Drift, s.G(k.k3, 0.0f, 8.0f));
-  SK kind = pick<SK>(s, {{SK::Off, 0.25f}, {SK::Double, 0.25f}, {SK::Octave, 0.2f},
-                         {SK::Fifth, 0.2f}, {SK::Sub, 0.1f}});
+  s.set(Global::Drift, s.G(k.k3, 0.0f, 8.0f));
+  SK kind = pick<SK>(s, {{SK::Off, 0.25f},
+                         {SK::Double, 0.25f},
+                         {SK::Octave, 0.2f},
+                         {SK::Fifth, 0.2f},
+                         {SK::Sub, 0.1f}});
   float level = kind == SK::Double ? s.L(0.6f, 0.9f) : s.L(0.2f, 0.45f);
   s.second(kind, level, k.k3, 0.3f);
   if (kind != SK::Off && kind != SK::Double) {
@@ -221,17 +224,17 @@ void ensemble(Sound& s, const Character& k) {
   float morph = s.L(0.2f, 0.6f);
   s.morph(0, morph, 0.0f, s.G(k.k3, 0.04f, 0.15f), 0.0f);
   if (s.u() < 0.5f) {
-    s.set(ModEnvAttack, s.L(0.2f, 0.8f));
-    s.set(ModEnvDecay, s.L(0.5f, 2.0f));
-    s.set(ModEnvSustain, s.L(0.3f, 0.7f));
-    s.set(ModEnvRelease, s.L(0.5f, 1.5f));
+    s.set(Global::ModEnvAttack, s.L(0.2f, 0.8f));
+    s.set(Global::ModEnvDecay, s.L(0.5f, 2.0f));
+    s.set(Global::ModEnvSustain, s.L(0.3f, 0.7f));
+    s.set(Global::ModEnvRelease, s.L(0.5f, 1.5f));
     s.set(osc(0, OscField::MorphEnv), s.G(k.k1, 0.15f, 0.4f));
   }
   float attack = s.X(slow(k), 0.08f, 0.8f);
   float sustain = s.L(0.8f, 1.0f);
   float release = s.L(0.4f, 2.0f);
   s.amp(attack, 1.0f, sustain, release);
-  s.set(Velocity, s.L(0.2f, 0.6f));
+  s.set(Global::Velocity, s.L(0.2f, 0.6f));
   float rate = s.L(0.2f, 1.0f);
   float t = s.J(k.k3);
   s.walks(0, 0.06f * t, 0.12f * t, rate);
@@ -240,7 +243,7 @@ void ensemble(Sound& s, const Character& k) {
   float delay = s.L(0.1f, 0.5f);
   float fade = s.L(0.3f, 1.2f);
   s.vibrato(vib_pitch, wheel, delay, fade);
-  s.set(Lfo1Free, 1.0f);
+  s.set(Global::Lfo1Free, 1.0f);
   SK kind = pick<SK>(s, {{SK::Off, 0.4f}, {SK::Octave, 0.35f}, {SK::Sub, 0.25f}});
   s.second(kind, s.L(0.2f, 0.4f), k.k3, 0.5f);
   int members = 4 + below(s, 3);
@@ -260,12 +263,12 @@ void texture(Sound& s, const Character& k) {
   float attack = s.X(slow(k), 0.2f, 3.0f);
   float release = s.X(slow(k), 2.0f, 8.0f);
   s.amp(attack, 2.0f, 1.0f, release);
-  s.set(Velocity, 0.2f);
+  s.set(Global::Velocity, 0.2f);
   float y = s.G(k.k3, 0.1f, 0.3f);
   float p = s.u();
   float rate = s.X(p, 0.03f, 0.4f);
   s.walks(0, y, 2.5f * y, rate);
-  s.set(Drift, s.G(k.k3, 2.0f, 12.0f));
+  s.set(Global::Drift, s.G(k.k3, 2.0f, 12.0f));
   SK kind = pick<SK>(s, {{SK::Fifth, 0.4f}, {SK::Octave, 0.3f}, {SK::Sub, 0.3f}});
   s.second(kind, s.L(0.25f, 0.5f), k.k3, rate);
   float y2 = s.G(k.k3, 0.05f, 0.2f);
@@ -284,17 +287,18 @@ void rhythm(Sound& s, const Character& k) {
   int n = 2 + below(s, 4);
   float blend = s.L(0.0f, 0.3f);
   s.curves(0, n, k.k1 < 0.5f ? Kinds(SOFT) : Kinds(MIXED), RHYTHMIC, blend);
-  s.set(Lfo2Shape, pick<float>(s, {{4.0f, 0.3f}, {5.0f, 0.35f}, {3.0f, 0.2f}, {2.0f, 0.15f}}));
-  s.set(Lfo2Sync, 1.0f);
+  s.set(Global::Lfo2Shape,
+        pick<float>(s, {{4.0f, 0.3f}, {5.0f, 0.35f}, {3.0f, 0.2f}, {2.0f, 0.15f}}));
+  s.set(Global::Lfo2Sync, 1.0f);
   std::string_view div = pick<std::string_view>(
       s, {{"1/16", 0.35f}, {"1/8", 0.3f}, {"1/8T", 0.1f}, {"1/8.", 0.1f}, {"1/4", 0.15f}});
-  s.set(Lfo2Division, division(div));
+  s.set(Global::Lfo2Division, division(div));
   s.morph(0, 0.5f, 0.0f, 0.0f, s.G(k.k3, 0.3f, 0.5f));
   float attack = s.X(slow(k), 0.002f, 0.03f);
   float sustain = s.L(0.6f, 1.0f);
   float release = s.L(0.1f, 0.8f);
   s.amp(attack, 1.0f, sustain, release);
-  s.set(Velocity, s.L(0.3f, 0.7f));
+  s.set(Global::Velocity, s.L(0.3f, 0.7f));
   float rate = s.L(0.3f, 1.0f);
   float t = s.J(k.k3);
   s.walks(0, 0.04f * t, 0.08f * t, rate);
@@ -312,14 +316,15 @@ void fx(Sound& s, const Character& k) {
   float blend = s.L(0.0f, 0.5f);
   s.curves(0, n, ANY, ANY, blend);
   if (s.u() < 0.25f) s.set(osc(0, OscField::Closed), 0.0f);
-  s.set(Lfo1Shape, pick<float>(s, {{0.0f, 0.3f}, {1.0f, 0.2f}, {4.0f, 0.2f}, {5.0f, 0.3f}}));
+  s.set(Global::Lfo1Shape,
+        pick<float>(s, {{0.0f, 0.3f}, {1.0f, 0.2f}, {4.0f, 0.2f}, {5.0f, 0.3f}}));
   float p1 = s.u();
-  s.set(Lfo1Rate, s.X(p1, 0.3f, 20.0f));
-  s.set(Lfo1Free, 1.0f);
-  s.set(Lfo2Shape, pick<float>(s, {{0.0f, 0.2f}, {1.0f, 0.2f}, {2.0f, 0.15f}, {3.0f, 0.15f},
-                                   {5.0f, 0.3f}}));
+  s.set(Global::Lfo1Rate, s.X(p1, 0.3f, 20.0f));
+  s.set(Global::Lfo1Free, 1.0f);
+  s.set(Global::Lfo2Shape,
+        pick<float>(s, {{0.0f, 0.2f}, {1.0f, 0.2f}, {2.0f, 0.15f}, {3.0f, 0.15f}, {5.0f, 0.3f}}));
   float p2 = s.u();
-  s.set(Lfo2Rate, s.X(p2, 0.05f, 8.0f));
+  s.set(Global::Lfo2Rate, s.X(p2, 0.05f, 8.0f));
   {
     float morph = s.u();
     float env = s.L(-1.0f, 1.0f);
@@ -327,11 +332,11 @@ void fx(Sound& s, const Character& k) {
     float lfo2 = s.G(k.k3, 0.0f, 0.6f);
     s.morph(0, morph, env, lfo1, lfo2);
   }
-  s.set(ModEnvAttack, s.L(0.001f, 2.0f));
-  s.set(ModEnvDecay, s.L(0.05f, 4.0f));
-  s.set(ModEnvSustain, s.u());
-  if (s.u() < 0.5f) s.set(ModEnvPitch, s.L(-24.0f, 24.0f));
-  if (s.u() < 0.3f) s.set(Lfo1Pitch, s.L(20.0f, 100.0f));
+  s.set(Global::ModEnvAttack, s.L(0.001f, 2.0f));
+  s.set(Global::ModEnvDecay, s.L(0.05f, 4.0f));
+  s.set(Global::ModEnvSustain, s.u());
+  if (s.u() < 0.5f) s.set(Global::ModEnvPitch, s.L(-24.0f, 24.0f));
+  if (s.u() < 0.3f) s.set(Global::Lfo1Pitch, s.L(20.0f, 100.0f));
   float attack = s.X(slow(k), 0.001f, 2.0f);
   float sustain = s.L(0.3f, 1.0f);
   float release = s.L(0.2f, 4.0f);
@@ -340,7 +345,7 @@ void fx(Sound& s, const Character& k) {
   float p = s.u();
   float rate = s.X(p, 0.1f, 10.0f);
   s.walks(0, y, 2.0f * y, rate);
-  s.set(Drift, s.L(0.0f, 50.0f));
+  s.set(Global::Drift, s.L(0.0f, 50.0f));
   if (s.u() < 0.6f) {
     int m = below(s, 7);
     float blend2 = s.L(0.0f, 0.5f);
@@ -385,7 +390,7 @@ std::string_view Flavour::name() const {
 }
 
 float Flavour::level_db() const {
-  static constexpr float kLevel[kCount] = {0.0f, -1.5f, 3.0f, 0.0f, -8.0f,
+  static constexpr float kLevel[kCount] = {0.0f,  -1.5f, 3.0f, 0.0f, -8.0f,
                                            -7.0f, -4.0f, 0.0f, -1.0f};
   return kLevel[value_];
 }
@@ -393,32 +398,53 @@ float Flavour::level_db() const {
 float Flavour::effects_amount(float k4) const {
   static constexpr float kLow[kCount] = {0.0f, 0.3f, 0.3f, 0.25f, 0.4f, 0.5f, 0.6f, 0.3f, 0.0f};
   switch (value_) {
-    case Bass: return 0.6f * k4;
-    case FX: return k4;
-    default: return lerp_of(k4, kLow[value_], 1.0f);
+    case Bass:
+      return 0.6f * k4;
+    case FX:
+      return k4;
+    default:
+      return lerp_of(k4, kLow[value_], 1.0f);
   }
 }
 
 Flavour::EffectWeights Flavour::effect_weights() const {
   static constexpr EffectWeights kWeights[kCount] = {
-      {0.4f, 0.6f, 0.2f},  {0.7f, 0.3f, 0.2f},  {0.3f, 0.7f, 0.15f},
-      {0.35f, 0.6f, 0.15f}, {0.8f, 0.2f, 0.3f},  {0.85f, 0.15f, 0.2f},
-      {0.8f, 0.3f, 0.3f},  {0.3f, 0.8f, 0.2f},  {0.4f, 0.4f, 0.3f},
+      {0.4f, 0.6f, 0.2f},   {0.7f, 0.3f, 0.2f}, {0.3f, 0.7f, 0.15f},
+      {0.35f, 0.6f, 0.15f}, {0.8f, 0.2f, 0.3f}, {0.85f, 0.15f, 0.2f},
+      {0.8f, 0.3f, 0.3f},   {0.3f, 0.8f, 0.2f}, {0.4f, 0.4f, 0.3f},
   };
   return kWeights[value_];
 }
 
 void recipe(Flavour flavour, Sound& s, const Character& k) {
   switch (flavour.value()) {
-    case Flavour::Bass: bass(s, k); break;
-    case Flavour::Keys: keys(s, k); break;
-    case Flavour::Pluck: pluck(s, k); break;
-    case Flavour::Lead: lead(s, k); break;
-    case Flavour::Pad: pad(s, k); break;
-    case Flavour::Ensemble: ensemble(s, k); break;
-    case Flavour::Texture: texture(s, k); break;
-    case Flavour::Rhythm: rhythm(s, k); break;
-    case Flavour::FX: fx(s, k); break;
+    case Flavour::Bass:
+      bass(s, k);
+      break;
+    case Flavour::Keys:
+      keys(s, k);
+      break;
+    case Flavour::Pluck:
+      pluck(s, k);
+      break;
+    case Flavour::Lead:
+      lead(s, k);
+      break;
+    case Flavour::Pad:
+      pad(s, k);
+      break;
+    case Flavour::Ensemble:
+      ensemble(s, k);
+      break;
+    case Flavour::Texture:
+      texture(s, k);
+      break;
+    case Flavour::Rhythm:
+      rhythm(s, k);
+      break;
+    case Flavour::FX:
+      fx(s, k);
+      break;
   }
 }
 

@@ -53,7 +53,8 @@ void zigzag(Rng& rng, Curve& c, int n) {
     bool flip = u(rng) < 0.75f;
     c.weights[at] = L(rng, 0.25f, 1.0f);
     up = up != flip;
-    c.shapes[at] = rng.pick<Shape>({{Shape::Linear, 0.7f}, {Shape::Sine, 0.15f}, {Shape::Cosine, 0.15f}});
+    c.shapes[at] =
+        rng.pick<Shape>({{Shape::Linear, 0.7f}, {Shape::Sine, 0.15f}, {Shape::Cosine, 0.15f}});
   }
   c.ys[7] = c.ys[0];
   if (u(rng) < 0.4f) {
@@ -119,11 +120,21 @@ Curve draw(Rng& rng, CurveKind kind, int n) {
   quillframe_base::check(n >= 0 && n <= 6, "curve point count out of range");
   Curve c;
   switch (kind) {
-    case CurveKind::Wave: wave(rng, c, n); break;
-    case CurveKind::Zigzag: zigzag(rng, c, n); break;
-    case CurveKind::Ramp: ramp(rng, c, n); break;
-    case CurveKind::Pulse: pulse(rng, c, n); break;
-    case CurveKind::Steps: steps(rng, c, n); break;
+    case CurveKind::Wave:
+      wave(rng, c, n);
+      break;
+    case CurveKind::Zigzag:
+      zigzag(rng, c, n);
+      break;
+    case CurveKind::Ramp:
+      ramp(rng, c, n);
+      break;
+    case CurveKind::Pulse:
+      pulse(rng, c, n);
+      break;
+    case CurveKind::Steps:
+      steps(rng, c, n);
+      break;
   }
   // A single segment from a height to itself would be silent: make it a
   // full-height rise or fall.
@@ -171,7 +182,8 @@ ReadCurve read_curve(std::span<const float> values, int oscillator, Side side) {
   for (int k = 0; k < 7; ++k) {
     auto at = static_cast<std::size_t>(k);
     out.curve.weights[at] = values[curve(oscillator, side, CurveField::Weight, k)];
-    auto shape = num::sat_cast<std::uint32_t>(values[curve(oscillator, side, CurveField::Shape, k)]);
+    auto shape =
+        num::sat_cast<std::uint32_t>(values[curve(oscillator, side, CurveField::Shape, k)]);
     out.curve.shapes[at] = static_cast<Shape>(shape < 4 ? shape : 4);
   }
   for (int k = 0; k < 8; ++k)

@@ -27,8 +27,7 @@ void normalise(Curve& curve, int n);
 
 // A fresh curve of a kind whose heights are pulled towards the given curve's
 // by b (0: the fresh curve, 1: the given heights), rescaled.
-Curve relative(quillframe::random::Rng& rng, const Curve& given, CurveKind kind, int n,
-               float b);
+Curve relative(quillframe::random::Rng& rng, const Curve& given, CurveKind kind, int n, float b);
 
 struct ReadCurve {
   Curve curve;

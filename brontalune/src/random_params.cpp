@@ -6,10 +6,9 @@
 
 namespace brontalune::random {
 
-using brontalune_engine::params::Global;
 using brontalune_engine::params::Param;
 
-std::uint32_t global(std::uint32_t id) { return Param(static_cast<Global>(id)).index(); }
+std::uint32_t global(Global id) { return Param(id).index(); }
 
 std::uint32_t osc(int oscillator, OscField field) {
   return Param(Param::Osc{static_cast<std::uint8_t>(oscillator), field}).index();

@@ -50,27 +50,30 @@ void stretch(std::span<float> values, int oscillator, Side side) {
 
 void safe(std::span<float> values, bool is_fx) {
   quillframe_base::check(values.size() >= kParamCount, "value list shorter than the table");
-  set(values, Limiter, 1.0f);
-  set(values, DynOn, 0.0f);
+  auto get = [&](Global id) { return values[global(id)]; };
+  auto put = [&](Global id, float v) { set(values, global(id), v); };
+  put(Global::Limiter, 1.0f);
+  put(Global::DynOn, 0.0f);
 
   std::uint32_t level1 = osc(0, OscField::Level);
   set(values, level1, num::max(values[level1], 0.5f));
-  set(values, HpCutoff, num::min(values[HpCutoff], 150.0f));
-  set(values, ReverbMix, num::min(values[ReverbMix], 0.5f));
+  put(Global::HpCutoff, num::min(get(Global::HpCutoff), 150.0f));
+  put(Global::ReverbMix, num::min(get(Global::ReverbMix), 0.5f));
 
   if (is_fx) {
-    set(values, DelayFeedback, num::min(values[DelayFeedback], 0.8f));
+    put(Global::DelayFeedback, num::min(get(Global::DelayFeedback), 0.8f));
   } else {
-    set(values, DelayFeedback, num::min(values[DelayFeedback], 0.6f));
-    set(values, ModEnvPitch, num::min(num::max(values[ModEnvPitch], -12.0f), 12.0f));
-    set(values, Lfo1Pitch, num::min(values[Lfo1Pitch], 25.0f));
-    set(values, Drift, num::min(values[Drift], 12.0f));
+    put(Global::DelayFeedback, num::min(get(Global::DelayFeedback), 0.6f));
+    put(Global::ModEnvPitch, num::min(num::max(get(Global::ModEnvPitch), -12.0f), 12.0f));
+    put(Global::Lfo1Pitch, num::min(get(Global::Lfo1Pitch), 25.0f));
+    put(Global::Drift, num::min(get(Global::Drift), 12.0f));
   }
 
   // Poly: at most six stack members.
-  if (values[Mode] < 0.5f) set(values, Width, num::min(values[Width], 5.0f));
+  if (get(Global::Mode) < 0.5f) put(Global::Width, num::min(get(Global::Width), 5.0f));
 
-  if (values[AmpSustain] < 0.05f) set(values, AmpDecay, num::max(values[AmpDecay], 0.12f));
+  if (get(Global::AmpSustain) < 0.05f)
+    put(Global::AmpDecay, num::max(get(Global::AmpDecay), 0.12f));
 
   for (int o = 0; o < 2; ++o) {
     if (o == 1 && values[osc(1, OscField::Level)] == 0.0f) break;

@@ -38,19 +38,21 @@ void reset_oscillators(Sound& s) {
 
 void global_base(Sound& s) {
   struct Base {
-    std::uint32_t id;
+    Global id;
     float value;
   };
   static constexpr Base kBase[] = {
-      {AmpShape, 0},     {ModEnvShape, 0}, {ModEnvPitch, 0},    {VelocityCurve, 0},
-      {Lfo1Shape, 0},    {Lfo1Rate, 5.5f}, {Lfo1Sync, 0},       {Lfo1Delay, 0},
-      {Lfo1Fade, 0},     {Lfo1Free, 0},    {Lfo1Pitch, 0},      {WheelVibrato, 0},
-      {Lfo2Shape, 1},    {Lfo2Rate, 0.15f}, {Lfo2Sync, 0},      {Width, 0},
-      {Mode, 0},         {Legato, 0},      {StackDetune, 8},    {StackPhase, 1},
-      {StackPan, 0},     {Drift, 0},       {HpCutoff, 20},      {DynOn, 0},
-      {PhaserOn, 0},     {DelayOn, 0},     {ReverbOn, 0},
+      {Global::AmpShape, 0},      {Global::ModEnvShape, 0},  {Global::ModEnvPitch, 0},
+      {Global::VelocityCurve, 0}, {Global::Lfo1Shape, 0},    {Global::Lfo1Rate, 5.5f},
+      {Global::Lfo1Sync, 0},      {Global::Lfo1Delay, 0},    {Global::Lfo1Fade, 0},
+      {Global::Lfo1Free, 0},      {Global::Lfo1Pitch, 0},    {Global::WheelVibrato, 0},
+      {Global::Lfo2Shape, 1},     {Global::Lfo2Rate, 0.15f}, {Global::Lfo2Sync, 0},
+      {Global::Width, 0},         {Global::Mode, 0},         {Global::Legato, 0},
+      {Global::StackDetune, 8},   {Global::StackPhase, 1},   {Global::StackPan, 0},
+      {Global::Drift, 0},         {Global::HpCutoff, 20},    {Global::DynOn, 0},
+      {Global::PhaserOn, 0},      {Global::DelayOn, 0},      {Global::ReverbOn, 0},
   };
-  for (const Base& b : kBase) s.set(global(b.id), b.value);
+  for (const Base& b : kBase) s.set(b.id, b.value);
 }
 
 enum class Effect { Reverb, Delay, Phaser };
@@ -58,16 +60,16 @@ enum class Effect { Reverb, Delay, Phaser };
 void apply(Sound& s, Effect effect, float x) {
   switch (effect) {
     case Effect::Reverb:
-      s.set(ReverbOn, 1.0f);
-      s.set(ReverbSize, s.G(x, 0.4f, 0.9f));
-      s.set(ReverbDecay, s.X(x, 1.5f, 7.0f));
-      s.set(ReverbDamp, s.L(0.3f, 0.7f));
-      s.set(ReverbMix, s.G(x, 0.12f, 0.4f));
+      s.set(Global::ReverbOn, 1.0f);
+      s.set(Global::ReverbSize, s.G(x, 0.4f, 0.9f));
+      s.set(Global::ReverbDecay, s.X(x, 1.5f, 7.0f));
+      s.set(Global::ReverbDamp, s.L(0.3f, 0.7f));
+      s.set(Global::ReverbMix, s.G(x, 0.12f, 0.4f));
       break;
     case Effect::Delay: {
-      s.set(DelayOn, 1.0f);
+      s.set(Global::DelayOn, 1.0f);
       if (s.u() < 0.8f) {
-        s.set(DelaySync, 1.0f);
+        s.set(Global::DelaySync, 1.0f);
         float v = s.u();
         const char* label = v < 0.2f    ? "1/4"
                             : v < 0.35f ? "1/4."
@@ -75,23 +77,23 @@ void apply(Sound& s, Effect effect, float x) {
                             : v < 0.8f  ? "1/8."
                             : v < 0.9f  ? "1/8T"
                                         : "1/16";
-        s.set(DelayDivision, division(label));
+        s.set(Global::DelayDivision, division(label));
       } else {
-        s.set(DelaySync, 0.0f);
-        s.set(DelayTime, s.L(180.0f, 600.0f));
+        s.set(Global::DelaySync, 0.0f);
+        s.set(Global::DelayTime, s.L(180.0f, 600.0f));
       }
-      s.set(DelayFeedback, s.G(x, 0.2f, 0.5f));
-      s.set(DelayMix, s.G(x, 0.1f, 0.3f));
-      s.set(DelayPingPong, s.u() < 0.4f ? 1.0f : 0.0f);
-      s.set(DelayColour, s.L(-0.5f, 0.3f));
+      s.set(Global::DelayFeedback, s.G(x, 0.2f, 0.5f));
+      s.set(Global::DelayMix, s.G(x, 0.1f, 0.3f));
+      s.set(Global::DelayPingPong, s.u() < 0.4f ? 1.0f : 0.0f);
+      s.set(Global::DelayColour, s.L(-0.5f, 0.3f));
       break;
     }
     case Effect::Phaser:
-      s.set(PhaserOn, 1.0f);
-      s.set(PhaserRate, s.L(0.08f, 0.8f));
-      s.set(PhaserDepth, s.L(0.4f, 0.8f));
-      s.set(PhaserFeedback, s.L(-0.5f, 0.6f));
-      s.set(PhaserMix, s.L(0.3f, 0.5f));
+      s.set(Global::PhaserOn, 1.0f);
+      s.set(Global::PhaserRate, s.L(0.08f, 0.8f));
+      s.set(Global::PhaserDepth, s.L(0.4f, 0.8f));
+      s.set(Global::PhaserFeedback, s.L(-0.5f, 0.6f));
+      s.set(Global::PhaserMix, s.L(0.3f, 0.5f));
       break;
   }
 }
@@ -131,7 +133,7 @@ RandomSound random_sound(Rng& rng, std::span<const float> /*current*/,
 std::vector<float> build(Flavour flavour, Rng& rng, std::span<const float> base) {
   quillframe_base::check(base.size() >= kParamCount, "value list shorter than the table");
   Sound s(std::vector<float>(base.begin(), base.begin() + kParamCount), rng);
-  s.set(SeedParam, static_cast<float>(rng.next_u64() & kSeedMask));
+  s.set(Global::Seed, static_cast<float>(rng.next_u64() & kSeedMask));
   reset_oscillators(s);
   global_base(s);
 
@@ -152,7 +154,7 @@ void level(std::span<float> values, Flavour flavour) {
   quillframe_base::check(values.size() >= kParamCount, "value list shorter than the table");
   float rms = sound_rms(values);
   float db = flavour.level_db() - 20.0f * std::log10(2.0f * num::max(rms, 0.001f));
-  values[Volume] = num::min(num::max(db, -30.0f), 6.0f);
+  values[global(Global::Volume)] = num::min(num::max(db, -30.0f), 6.0f);
 }
 
 }  // namespace brontalune::random

@@ -16,17 +16,17 @@ Sound::Sound(std::vector<float> values, Rng& rng) : values_(std::move(values)), 
 void Sound::set(std::uint32_t i, float v) { values_[i] = clamp_param(i, v); }
 
 void Sound::amp(float attack, float decay, float sustain, float release) {
-  set(AmpAttack, attack);
-  set(AmpDecay, decay);
-  set(AmpSustain, sustain);
-  set(AmpRelease, release);
+  set(Global::AmpAttack, attack);
+  set(Global::AmpDecay, decay);
+  set(Global::AmpSustain, sustain);
+  set(Global::AmpRelease, release);
 }
 
-void Sound::g_by(std::uint32_t id, float p, float lo, float hi) { set(global(id), G(p, lo, hi)); }
+void Sound::g_by(Global id, float p, float lo, float hi) { set(id, G(p, lo, hi)); }
 
 void Sound::solo(float p) {
-  set(Mode, 1.0f);
-  set(Legato, u() < p ? 1.0f : 0.0f);
+  set(Global::Mode, 1.0f);
+  set(Global::Legato, u() < p ? 1.0f : 0.0f);
 }
 
 void Sound::morph(int oscillator, float morph, float env, float lfo1, float lfo2) {
@@ -43,10 +43,10 @@ void Sound::pitch(int octave, int semi, float fine) {
 }
 
 void Sound::stack(int members, float detune, float pan) {
-  set(Width, static_cast<float>((members > 1 ? members : 1) - 1));
+  set(Global::Width, static_cast<float>((members > 1 ? members : 1) - 1));
   if (members > 1) {
-    set(StackDetune, detune);
-    set(StackPan, pan);
+    set(Global::StackDetune, detune);
+    set(Global::StackPan, pan);
   }
 }
 
@@ -143,28 +143,28 @@ void Sound::second(SecondKind kind, float level, float walk_position, float rate
 }
 
 void Sound::strike(float amount, float decay, float sustain) {
-  set(ModEnvAttack, 0.001f);
-  set(ModEnvDecay, decay);
-  set(ModEnvSustain, sustain);
-  set(ModEnvRelease, decay);
+  set(Global::ModEnvAttack, 0.001f);
+  set(Global::ModEnvDecay, decay);
+  set(Global::ModEnvSustain, sustain);
+  set(Global::ModEnvRelease, decay);
   set(osc(0, OscField::Morph), 0.0f);
   set(osc(0, OscField::MorphEnv), amount);
 }
 
 void Sound::vibrato(float pitch, float wheel, float delay, float fade) {
-  set(Lfo1Shape, 0.0f);
-  set(Lfo1Rate, L(4.5f, 6.5f));
-  set(Lfo1Pitch, pitch);
-  set(WheelVibrato, wheel);
-  set(Lfo1Delay, delay);
-  set(Lfo1Fade, fade);
-  set(Lfo1Free, u() < 0.5f ? 1.0f : 0.0f);
+  set(Global::Lfo1Shape, 0.0f);
+  set(Global::Lfo1Rate, L(4.5f, 6.5f));
+  set(Global::Lfo1Pitch, pitch);
+  set(Global::WheelVibrato, wheel);
+  set(Global::Lfo1Delay, delay);
+  set(Global::Lfo1Fade, fade);
+  set(Global::Lfo1Free, u() < 0.5f ? 1.0f : 0.0f);
 }
 
 void Sound::slow_lfo2(float lo, float hi) {
-  set(Lfo2Shape, rng_.pick<float>({{0.0f, 0.4f}, {1.0f, 0.5f}, {5.0f, 0.1f}}));
+  set(Global::Lfo2Shape, rng_.pick<float>({{0.0f, 0.4f}, {1.0f, 0.5f}, {5.0f, 0.1f}}));
   float p = u();
-  set(Lfo2Rate, X(p, lo, hi));
+  set(Global::Lfo2Rate, X(p, lo, hi));
 }
 
 }  // namespace brontalune::random

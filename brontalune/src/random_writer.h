@@ -27,7 +27,9 @@ class Sound {
 
   // values[i] := v clamped by its row.
   void set(std::uint32_t i, float v);
+  void set(Global id, float v) { set(global(id), v); }
   float get(std::uint32_t i) const { return values_[i]; }
+  float get(Global id) const { return values_[global(id)]; }
 
   // Draws (one each).
   float u() { return random::u(rng_); }
@@ -37,7 +39,7 @@ class Sound {
   float X(float p, float lo, float hi) { return random::X(rng_, p, lo, hi); }
 
   void amp(float attack, float decay, float sustain, float release);
-  void g_by(std::uint32_t id, float p, float lo, float hi);
+  void g_by(Global id, float p, float lo, float hi);
   void solo(float p);
   void morph(int oscillator, float morph, float env, float lfo1, float lfo2);
   void pitch(int octave, int semi, float fine);

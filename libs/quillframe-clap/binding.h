@@ -56,6 +56,13 @@ class Binding {
     }
   }
 
+  // The ready instance behind a plug-in pointer this layer made, else null.
+  // For code beside the binding (tests, product hooks); logs nothing.
+  static I* instance_of(const abi::Plugin* p) noexcept {
+    Binding* b = of(p);
+    return b != nullptr && b->state_ == State::Ready ? b->instance_.get() : nullptr;
+  }
+
  private:
   enum class State { Created, Initialising, Ready, Failed };
 

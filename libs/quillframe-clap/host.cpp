@@ -21,4 +21,28 @@ void HostRef::log(abi::LogSeverity severity, std::string_view text) const {
   print_error(plugin_id_, text);
 }
 
+std::optional<HostTimer> HostTimer::create(const HostRef& host, std::uint32_t period_ms) {
+  const auto* timers = host.extension<abi::HostTimerSupport>(abi::kExtTimerSupport);
+  if (timers == nullptr || timers->register_timer == nullptr) return std::nullopt;
+  abi::clap_id id = abi::kInvalidId;
+  if (!timers->register_timer(host.raw(), period_ms, &id) || id == abi::kInvalidId) return std::nullopt;
+  return HostTimer(host, id);
+}
+
+HostTimer& HostTimer::operator=(HostTimer&& o) noexcept {
+  if (this != &o) {
+    unregister();
+    host_ = o.host_;
+    id_ = std::exchange(o.id_, abi::kInvalidId);
+  }
+  return *this;
+}
+
+void HostTimer::unregister() {
+  if (id_ == abi::kInvalidId) return;
+  const abi::clap_id id = std::exchange(id_, abi::kInvalidId);
+  const auto* timers = host_.extension<abi::HostTimerSupport>(abi::kExtTimerSupport);
+  if (timers != nullptr && timers->unregister_timer != nullptr) timers->unregister_timer(host_.raw(), id);
+}
+
 }  // namespace quillframe_clap

@@ -2,7 +2,9 @@
 // looked up at the moment of use, and the reporting of failures.
 #pragma once
 
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "quillframe-clap/abi.h"
 
@@ -32,6 +34,29 @@ class HostRef {
  private:
   const abi::Host* host_ = nullptr;
   std::string_view plugin_id_;
+};
+
+// A timer the host runs for the instance. Unregistered when released, so the
+// host never calls a timer into an instance that is gone.
+class HostTimer {
+ public:
+  // Asks the host's "clap.timer-support" for a timer; none when the host has
+  // no timer support or refuses.
+  static std::optional<HostTimer> create(const HostRef& host, std::uint32_t period_ms);
+
+  HostTimer(HostTimer&& o) noexcept : host_(o.host_), id_(std::exchange(o.id_, abi::kInvalidId)) {}
+  HostTimer& operator=(HostTimer&& o) noexcept;
+  HostTimer(const HostTimer&) = delete;
+  HostTimer& operator=(const HostTimer&) = delete;
+  ~HostTimer() { unregister(); }
+
+  abi::clap_id id() const { return id_; }
+  void unregister();
+
+ private:
+  HostTimer(HostRef host, abi::clap_id id) : host_(host), id_(id) {}
+  HostRef host_;
+  abi::clap_id id_ = abi::kInvalidId;
 };
 
 }  // namespace quillframe_clap

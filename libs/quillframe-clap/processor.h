@@ -120,6 +120,16 @@ class Processor {
       dispatch_all(p);
       return {abi::kProcessError, "audio buffer pointers are missing"};
     }
+    // One side only in single precision and the other only in double: no
+    // common form to copy through.
+    const bool in_only_32 = in_channels > 0 && in_32 && !in_64;
+    const bool out_only_32 = out_channels > 0 && out_32 && !out_64;
+    const bool in_only_64 = in_channels > 0 && !in_32 && in_64;
+    const bool out_only_64 = out_channels > 0 && !out_32 && out_64;
+    if ((in_only_32 && out_only_64) || (in_only_64 && out_only_32)) {
+      dispatch_all(p);
+      return {abi::kProcessError, "audio buffers of mixed precision"};
+    }
     if (!in_32 || !out_32) {
       // A block refused for its buffers still passes its events on, so the
       // engine, the editor and the host stay in step.

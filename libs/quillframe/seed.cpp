@@ -19,8 +19,8 @@ std::size_t space_at_start(std::string_view s) {
   if (s.size() < 3) return 0;
   unsigned cp = ((c & 0x0Fu) << 12) | ((b(1) & 0x3Fu) << 6) | (b(2) & 0x3Fu);
   if ((c & 0xF0) != 0xE0 || (b(1) & 0xC0) != 0x80 || (b(2) & 0xC0) != 0x80) return 0;
-  bool space = cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 ||
-               cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
+  bool space = cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 ||
+               cp == 0x202F || cp == 0x205F || cp == 0x3000;
   return space ? 3 : 0;
 }
 
@@ -66,7 +66,8 @@ std::optional<Seed> Seed::parse(std::string_view text) {
 
 std::string Seed::text() const {
   std::string out(5, '0');
-  for (int i = 0; i < 5; ++i) out[static_cast<std::size_t>(i)] = kAlphabet[(value >> (20 - 5 * i)) & 31];
+  for (int i = 0; i < 5; ++i)
+    out[static_cast<std::size_t>(i)] = kAlphabet[(value >> (20 - 5 * i)) & 31];
   return out;
 }
 

@@ -35,6 +35,8 @@ const abi::PluginFactory* Library::factory() {
   return static_cast<const abi::PluginFactory*>(entry_->get_factory(abi::kPluginFactoryId));
 }
 
+void* Library::symbol(const char* name) const { return handle_ != nullptr ? dlsym(handle_, name) : nullptr; }
+
 namespace {
 Host* host_of(const abi::Host* h) { return static_cast<Host*>(h->host_data); }
 }  // namespace

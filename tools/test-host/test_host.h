@@ -29,6 +29,8 @@ class Library {
   const abi::PluginEntry* entry() const { return entry_; }
   // init + get_factory; null when either fails.
   const abi::PluginFactory* factory();
+  // Another symbol the library exports, or null.
+  void* symbol(const char* name) const;
 
  private:
   void* handle_ = nullptr;

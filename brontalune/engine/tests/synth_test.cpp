@@ -1,13 +1,35 @@
+// The counting operator new below pairs with free(); GCC flags every inlined
+// new/delete pair of this file for it.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include "brontalune/engine/synth.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <vector>
 
 #include "voice_test_patch.h"
+
+// Counts allocations while a test asks for it (this test binary's only
+// replacement of operator new), to prove the synth allocates nothing once built.
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -46,25 +68,76 @@ std::optional<std::size_t> slot_of(const Synth& synth, std::uint8_t key, SlotSta
   return std::nullopt;
 }
 
+TEST(Synth, NotesAndRenderingAllocateNothing) {
+  Patch patch = neutral_patch();
+  patch.width = 8;
+  patch.stack_pan = 0.5f;
+  patch.solo = false;
+  auto synth = std::make_unique<Synth>(patch, kRate);
+  std::vector<float> left(1000), right(1000);
+  g_counting = true;
+  for (std::uint8_t k = 0; k < 20; ++k) synth->note_on(static_cast<std::uint8_t>(50 + k), 0.7f);
+  synth->render(left, right);
+  synth->pedal(true);
+  synth->note_off(55);
+  synth->pedal(false);
+  synth->set_bend(0.3f);
+  synth->set_wheel(0.5f);
+  patch.solo = true;
+  patch.seed = 9;
+  synth->set_patch(patch);
+  synth->note_on(40, 0.5f);
+  synth->render(left, right);
+  synth->release_all();
+  synth->clear();
+  synth->render(left, right);
+  g_counting = false;
+  EXPECT_EQ(g_allocations.load(), 0);
+}
+
 TEST(Synth, TuningAndBend) {
   struct Case {
     std::uint8_t key;
     float bend;
+    std::int32_t octave, semi;
+    float fine;
     double hz;
   };
+  const double up2 = std::pow(2.0, 2.0 / 12.0);
   const Case cases[] = {
-      {69, 0.0f, 440.0}, {60, 0.0f, 261.6255653}, {69, 1.0f, 440.0 * std::pow(2.0, 2.0 / 12.0)},
-      {69, -1.0f, 440.0 * std::pow(2.0, -2.0 / 12.0)}, {69, 5.0f, 440.0 * std::pow(2.0, 2.0 / 12.0)},
+      {69, 0.0f, 0, 0, 0.0f, 440.0},       {60, 0.0f, 0, 0, 0.0f, 261.6255653},
+      {69, 1.0f, 0, 0, 0.0f, 440.0 * up2}, {69, -1.0f, 0, 0, 0.0f, 440.0 / up2},
+      {69, 5.0f, 0, 0, 0.0f, 440.0 * up2}, {69, 0.0f, 1, 0, 0.0f, 880.0},
+      {69, 0.0f, 0, -12, 0.0f, 220.0},     {69, 0.0f, -1, 0, 100.0f, 220.0 * std::pow(2.0, 1.0 / 12.0)},
   };
   for (const Case& c : cases) {
-    Synth synth(neutral_patch(), kRate);
+    Patch patch = neutral_patch();
+    patch.osc[0].octave = c.octave;
+    patch.osc[0].semi = c.semi;
+    patch.osc[0].fine = c.fine;
+    Synth synth(patch, kRate);
     synth.set_bend(c.bend);
     synth.note_on(c.key, 1.0f);
     render(synth, 64);
     const Stack& s = synth.stack(*synth.last_voice());
     const double hz = s.increments[0][0] * static_cast<double>(kRate) / 4294967296.0;
-    EXPECT_NEAR(hz, c.hz, 1e-3) << "key " << int(c.key) << " bend " << c.bend;
+    EXPECT_NEAR(hz, c.hz, 1e-3) << "key " << int(c.key) << " bend " << c.bend << " octave " << c.octave;
   }
+}
+
+TEST(Synth, WheelVibratoFollowsTheSmoothedWheel) {
+  Patch patch = neutral_patch();
+  patch.wheel_vibrato = 100.0f;
+  patch.lfo1.shape = brontalune_engine::lfo::LfoShape::Square;  // +1 in its first half
+  patch.lfo1.sync = false;
+  patch.lfo1.rate = 1.0f;
+  Synth synth(patch, kRate);
+  synth.set_wheel(1.0f);
+  synth.note_on(69, 1.0f);
+  render(synth, 64);
+  const double wheel = 1.0 - std::exp(-64.0 / (0.01 * kRate));
+  const double hz = synth.stack(0).increments[0][0] * static_cast<double>(kRate) / 4294967296.0;
+  EXPECT_NEAR(hz, 440.0 * std::pow(2.0, wheel * 100.0 / 1200.0), 1e-3);
 }
 
 TEST(Synth, OutputLevels) {
@@ -100,6 +173,30 @@ TEST(Synth, OutputLevels) {
       }
     }
   }
+}
+
+// A vanishing Stack Pan takes the spread path with every member at its
+// oscillator's pan, which must sound like the mono path.
+TEST(Synth, SpreadPathMatchesMonoPathWhenMembersAreCentred) {
+  std::vector<float> outputs[2];
+  for (int spread = 0; spread < 2; ++spread) {
+    Patch patch = neutral_patch();
+    patch.width = 3;
+    patch.stack_detune = 10.0f;
+    patch.stack_pan = spread ? 1e-30f : 0.0f;
+    patch.osc[0].pan = 0.3f;
+    patch.osc[1].level = 0.7f;
+    patch.osc[1].pan = -0.6f;
+    patch.osc[1].semi = 7;
+    Synth synth(patch, kRate);
+    synth.note_on(57, 1.0f);
+    synth.note_on(64, 0.5f);
+    Stereo out = render(synth, 700);
+    outputs[spread] = out.left;
+    outputs[spread].insert(outputs[spread].end(), out.right.begin(), out.right.end());
+  }
+  ASSERT_GT(peak(outputs[0], 0), 0.1f);
+  for (std::size_t i = 0; i < outputs[0].size(); ++i) ASSERT_NEAR(outputs[1][i], outputs[0][i], 1e-5f) << i;
 }
 
 TEST(Synth, NewNoteIsSilentUntilTheNextTick) {

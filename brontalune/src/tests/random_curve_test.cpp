@@ -120,7 +120,8 @@ TEST(RandomCurve, RelativeBlendsTowardsTheGivenCurve) {
 
 TEST(RandomCurve, ReadCurveAppliesClosedAndLimitsThePointCount) {
   std::vector<float> values(238, 0.0f);
-  for (int k = 0; k < 8; ++k) values[curve(1, Side::B, CurveField::Y, k)] = 0.1f * static_cast<float>(k);
+  for (int k = 0; k < 8; ++k)
+    values[curve(1, Side::B, CurveField::Y, k)] = 0.1f * static_cast<float>(k);
   values[curve(1, Side::B, CurveField::Shape, 0)] = 7.3f;
   values[curve(1, Side::B, CurveField::Shape, 1)] = -2.0f;
   values[curve(1, Side::B, CurveField::Weight, 2)] = 0.25f;

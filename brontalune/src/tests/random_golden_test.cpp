@@ -1,5 +1,6 @@
 // Whole sounds of fixed seeds, every value compared bit for bit: any change to
 // the order of draws or to the float arithmetic of the randomiser fails here.
+// The stored values come from the separate model in random_golden.py.
 #include <gtest/gtest.h>
 
 #include <cstdint>

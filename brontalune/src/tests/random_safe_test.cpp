@@ -14,17 +14,17 @@ using namespace brontalune::random;
 // A harsh, loud sound that every limit applies to.
 std::vector<float> harsh() {
   std::vector<float> v(238, 0.0f);
-  v[DynOn] = 1;
+  v[global(Global::DynOn)] = 1;
   v[osc(0, OscField::Level)] = 0.2f;
-  v[HpCutoff] = 900;
-  v[ReverbMix] = 0.9f;
-  v[DelayFeedback] = 0.95f;
-  v[ModEnvPitch] = -20;
-  v[Lfo1Pitch] = 80;
-  v[Drift] = 40;
-  v[Width] = 7;
-  v[AmpSustain] = 0.01f;
-  v[AmpDecay] = 0.05f;
+  v[global(Global::HpCutoff)] = 900;
+  v[global(Global::ReverbMix)] = 0.9f;
+  v[global(Global::DelayFeedback)] = 0.95f;
+  v[global(Global::ModEnvPitch)] = -20;
+  v[global(Global::Lfo1Pitch)] = 80;
+  v[global(Global::Drift)] = 40;
+  v[global(Global::Width)] = 7;
+  v[global(Global::AmpSustain)] = 0.01f;
+  v[global(Global::AmpDecay)] = 0.05f;
   for (int o = 0; o < 2; ++o) {
     v[osc(o, OscField::Points)] = 3;
     v[osc(o, OscField::Closed)] = 1;
@@ -40,24 +40,24 @@ TEST(RandomSafe, CapsAndSwitches) {
   for (bool fx : {false, true}) {
     auto v = harsh();
     safe(v, fx);
-    EXPECT_EQ(v[Limiter], 1.0f);
-    EXPECT_EQ(v[DynOn], 0.0f);
+    EXPECT_EQ(v[global(Global::Limiter)], 1.0f);
+    EXPECT_EQ(v[global(Global::DynOn)], 0.0f);
     EXPECT_EQ(v[osc(0, OscField::Level)], 0.5f);
-    EXPECT_EQ(v[HpCutoff], 150.0f);
-    EXPECT_EQ(v[ReverbMix], 0.5f);
-    EXPECT_EQ(v[DelayFeedback], fx ? 0.8f : 0.6f);
-    EXPECT_EQ(v[ModEnvPitch], fx ? -20.0f : -12.0f);
-    EXPECT_EQ(v[Lfo1Pitch], fx ? 80.0f : 25.0f);
-    EXPECT_EQ(v[Drift], fx ? 40.0f : 12.0f);
-    EXPECT_EQ(v[Width], 5.0f);
-    EXPECT_EQ(v[AmpDecay], 0.12f);
+    EXPECT_EQ(v[global(Global::HpCutoff)], 150.0f);
+    EXPECT_EQ(v[global(Global::ReverbMix)], 0.5f);
+    EXPECT_EQ(v[global(Global::DelayFeedback)], fx ? 0.8f : 0.6f);
+    EXPECT_EQ(v[global(Global::ModEnvPitch)], fx ? -20.0f : -12.0f);
+    EXPECT_EQ(v[global(Global::Lfo1Pitch)], fx ? 80.0f : 25.0f);
+    EXPECT_EQ(v[global(Global::Drift)], fx ? 40.0f : 12.0f);
+    EXPECT_EQ(v[global(Global::Width)], 5.0f);
+    EXPECT_EQ(v[global(Global::AmpDecay)], 0.12f);
   }
   auto solo = harsh();
-  solo[Mode] = 1;
-  solo[AmpSustain] = 0.05f;
+  solo[global(Global::Mode)] = 1;
+  solo[global(Global::AmpSustain)] = 0.05f;
   safe(solo, false);
-  EXPECT_EQ(solo[Width], 7.0f);
-  EXPECT_EQ(solo[AmpDecay], 0.05f);
+  EXPECT_EQ(solo[global(Global::Width)], 7.0f);
+  EXPECT_EQ(solo[global(Global::AmpDecay)], 0.05f);
 }
 
 TEST(RandomSafe, StretchesNarrowCurves) {
@@ -125,7 +125,7 @@ TEST(RandomLoudness, SoundRmsAndLevel) {
   // Silence is limited to +6 dB whatever the flavour.
   for (int i = 0; i < Flavour::kCount; ++i) {
     level(v, Flavour::from_index(static_cast<std::uint64_t>(i)));
-    EXPECT_EQ(v[Volume], 6.0f);
+    EXPECT_EQ(v[global(Global::Volume)], 6.0f);
   }
   // Oscillator 1: a square at level 0.5, read as a closed curve with one point.
   v[osc(0, OscField::Level)] = 0.5f;
@@ -141,9 +141,9 @@ TEST(RandomLoudness, SoundRmsAndLevel) {
   EXPECT_EQ(sound_rms(v), 0.5f);
   // rms 0.5: LEVEL - 20 log10(1) = LEVEL.
   level(v, Flavour::Pad);
-  EXPECT_EQ(v[Volume], -8.0f);
+  EXPECT_EQ(v[global(Global::Volume)], -8.0f);
   level(v, Flavour::Pluck);
-  EXPECT_EQ(v[Volume], 3.0f);
+  EXPECT_EQ(v[global(Global::Volume)], 3.0f);
 }
 
 }  // namespace

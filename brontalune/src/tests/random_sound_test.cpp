@@ -46,7 +46,7 @@ TEST(RandomSound, KnownSeeds) {
   EXPECT_EQ(s.category, "Lead");
   EXPECT_EQ(s.label, "Random Lead");
   EXPECT_EQ(s.name, "Harsh Pebble");
-  EXPECT_EQ(s.values[SeedParam], 838141.0f);
+  EXPECT_EQ(s.values[global(Global::Seed)], 838141.0f);
 
   // "3F2KA" is 3639914, whose first output is 7 mod 9.
   auto seed = Seed::parse("3F2KA");
@@ -82,62 +82,63 @@ TEST(RandomSound, InvariantsOverManySeeds) {
     // Every value is inside its row, whole for stepped and toggle rows.
     for (std::size_t i = 0; i < 238; ++i)
       EXPECT_EQ(v[i], brontalune::PARAMS[i].clamp(v[i])) << brontalune::PARAMS[i].name;
-    EXPECT_GE(v[Volume], -30.0f);
-    EXPECT_LE(v[Volume], 6.0f);
-    EXPECT_EQ(v[SeedParam], std::floor(v[SeedParam]));
+    EXPECT_GE(v[global(Global::Volume)], -30.0f);
+    EXPECT_LE(v[global(Global::Volume)], 6.0f);
+    EXPECT_EQ(v[global(Global::Seed)], std::floor(v[global(Global::Seed)]));
 
     // Safety.
     const bool fx = fl == Flavour::FX;
-    EXPECT_EQ(v[Limiter], 1.0f);
-    EXPECT_EQ(v[DynOn], 0.0f);
+    EXPECT_EQ(v[global(Global::Limiter)], 1.0f);
+    EXPECT_EQ(v[global(Global::DynOn)], 0.0f);
     EXPECT_GE(v[osc(0, OscField::Level)], 0.5f);
-    EXPECT_LE(v[HpCutoff], 150.0f);
-    EXPECT_LE(v[ReverbMix], 0.5f);
-    EXPECT_LE(v[DelayFeedback], fx ? 0.8f : 0.6f);
+    EXPECT_LE(v[global(Global::HpCutoff)], 150.0f);
+    EXPECT_LE(v[global(Global::ReverbMix)], 0.5f);
+    EXPECT_LE(v[global(Global::DelayFeedback)], fx ? 0.8f : 0.6f);
     if (!fx) {
-      EXPECT_LE(std::fabs(v[ModEnvPitch]), 12.0f);
-      EXPECT_LE(v[Lfo1Pitch], 25.0f);
-      EXPECT_LE(v[Drift], 12.0f);
+      EXPECT_LE(std::fabs(v[global(Global::ModEnvPitch)]), 12.0f);
+      EXPECT_LE(v[global(Global::Lfo1Pitch)], 25.0f);
+      EXPECT_LE(v[global(Global::Drift)], 12.0f);
     }
-    if (v[Mode] < 0.5f) {
-      EXPECT_LE(v[Width], 5.0f);
+    if (v[global(Global::Mode)] < 0.5f) {
+      EXPECT_LE(v[global(Global::Width)], 5.0f);
     }
 
     // Recipes.
     float points = v[osc(0, OscField::Points)];
-    auto [lo, hi] = fl == Flavour::Texture                          ? std::pair{4.0f, 6.0f}
-                    : fl == Flavour::Pad || fl == Flavour::Rhythm   ? std::pair{2.0f, 5.0f}
-                    : fx                                            ? std::pair{0.0f, 6.0f}
-                                                                    : std::pair{1.0f, 4.0f};
+    auto [lo, hi] = fl == Flavour::Texture                        ? std::pair{4.0f, 6.0f}
+                    : fl == Flavour::Pad || fl == Flavour::Rhythm ? std::pair{2.0f, 5.0f}
+                    : fx                                          ? std::pair{0.0f, 6.0f}
+                                                                  : std::pair{1.0f, 4.0f};
     EXPECT_GE(points, lo);
     EXPECT_LE(points, hi);
-    if (v[Mode] == 1.0f) {
+    if (v[global(Global::Mode)] == 1.0f) {
       EXPECT_TRUE(fl == Flavour::Bass || fl == Flavour::Lead || fx);
     }
-    EXPECT_EQ(v[Lfo2Sync] == 1.0f, fl == Flavour::Rhythm);
+    EXPECT_EQ(v[global(Global::Lfo2Sync)] == 1.0f, fl == Flavour::Rhythm);
     if (fl == Flavour::Keys || fl == Flavour::Pluck) {
-      EXPECT_EQ(v[AmpShape], 1.0f);
-      EXPECT_EQ(v[ModEnvShape], 1.0f);
+      EXPECT_EQ(v[global(Global::AmpShape)], 1.0f);
+      EXPECT_EQ(v[global(Global::ModEnvShape)], 1.0f);
     }
     if (fl == Flavour::Pluck) {
-      EXPECT_EQ(v[AmpSustain], 0.0f);
-      EXPECT_EQ(v[ModEnvSustain], 0.0f);
+      EXPECT_EQ(v[global(Global::AmpSustain)], 0.0f);
+      EXPECT_EQ(v[global(Global::ModEnvSustain)], 0.0f);
     }
     if (fl == Flavour::Texture) {
-      EXPECT_EQ(v[AmpSustain], 1.0f);
-      EXPECT_EQ(v[Velocity], 0.2f);
+      EXPECT_EQ(v[global(Global::AmpSustain)], 1.0f);
+      EXPECT_EQ(v[global(Global::Velocity)], 0.2f);
     }
     if (fl == Flavour::Ensemble) {
-      EXPECT_GE(v[Width], 3.0f);
-      EXPECT_LE(v[Width], 5.0f);
+      EXPECT_GE(v[global(Global::Width)], 3.0f);
+      EXPECT_LE(v[global(Global::Width)], 5.0f);
     }
     if (fl == Flavour::Ensemble || fx) {
-      EXPECT_EQ(v[Lfo1Free], 1.0f);
+      EXPECT_EQ(v[global(Global::Lfo1Free)], 1.0f);
     }
 
     // Effects: none below 0.25, two from 0.7, else one.
     float x = effects_amount(seed, fl);
-    int on = static_cast<int>(v[ReverbOn] + v[DelayOn] + v[PhaserOn]);
+    int on = static_cast<int>(v[global(Global::ReverbOn)] + v[global(Global::DelayOn)] +
+                              v[global(Global::PhaserOn)]);
     EXPECT_EQ(on, x < 0.25f ? 0 : x >= 0.7f ? 2 : 1) << x;
   }
   EXPECT_EQ(flavours_seen.size(), 9u);

@@ -31,13 +31,13 @@ TEST(RandomWriter, StackWritesDetuneAndPanOnlyForSeveralMembers) {
   for (const Case& c : cases) {
     Rng rng(1);
     auto values = zeros();
-    values[StackDetune] = 7;
-    values[StackPan] = 0.25f;
+    values[global(Global::StackDetune)] = 7;
+    values[global(Global::StackPan)] = 0.25f;
     Sound s(values, rng);
     s.stack(c.members, 9, 0.5f);
-    EXPECT_EQ(s.get(Width), c.width) << c.members;
-    EXPECT_EQ(s.get(StackDetune), c.detune) << c.members;
-    EXPECT_EQ(s.get(StackPan), c.pan) << c.members;
+    EXPECT_EQ(s.get(global(Global::Width)), c.width) << c.members;
+    EXPECT_EQ(s.get(global(Global::StackDetune)), c.detune) << c.members;
+    EXPECT_EQ(s.get(global(Global::StackPan)), c.pan) << c.members;
   }
 }
 
@@ -53,9 +53,10 @@ TEST(RandomWriter, OperationsDrawAFixedNumberOfTimes) {
       {"slow_lfo2", 3, [](Sound& s) { s.slow_lfo2(0.02f, 0.3f); }},
       {"walks", 30, [](Sound& s) { s.walks(1, 0.1f, 0.2f, 0.5f); }},
       {"solo", 1, [](Sound& s) { s.solo(0.5f); }},
-      {"g_by", 1, [](Sound& s) { s.g_by(Drift, 0.5f, 0, 8); }},
+      {"g_by", 1, [](Sound& s) { s.g_by(Global::Drift, 0.5f, 0, 8); }},
       {"second off", 0, [](Sound& s) { s.second(SecondKind::Off, 0.5f, 0.5f, 1); }},
-      {"amp, morph, pitch, stack, strike", 0, [](Sound& s) {
+      {"amp, morph, pitch, stack, strike", 0,
+       [](Sound& s) {
          s.amp(0.1f, 0.2f, 0.3f, 0.4f);
          s.morph(0, 0.5f, 0.1f, 0.2f, 0.3f);
          s.pitch(1, 7, 3);

@@ -108,6 +108,15 @@ TEST_F(ProcessorFixture, DoubleOnlyBuffersAreRefusedButEventsStillArrive) {
   EXPECT_STREQ(outcome.error, "expected f32 audio");
   EXPECT_EQ(calls(), (std::vector<std::string>{"set 2=0.750000"}));
   EXPECT_EQ(_mm_getcsr(), before);
+
+  // A float input beside a double-only output is a buffer error, not a
+  // precision complaint.
+  float in_left[8] = {}, in_right[8] = {};
+  float* in_channels[2] = {in_left, in_right};
+  abi::AudioBuffer floats{in_channels, nullptr, 2, 0, 0};
+  p.audio_inputs = &floats;
+  p.audio_inputs_count = 1;
+  EXPECT_STREQ(proc->process(p).error, "audio buffers of mixed precision");
 }
 
 TEST_F(ProcessorFixture, NoPortsStillDispatchesEventsAndDrainsTheLink) {

@@ -22,11 +22,19 @@ TEST(Rng, SeedingAndStepsGiveTheKnownStream) {
     std::uint64_t seed, state, out[3];
   };
   const Case cases[] = {
-      {0, 0xe220a8397b1dcdafull, {0x7bbcb40d550682d0ull, 0xde7fe413d00cc9fdull, 0xb3c638353c668c91ull}},
-      {1, 0x910a2dec89025cc1ull, {0x4b46a55df3611b9bull, 0xd7e1f1410e763ef4ull, 0x5f14ec66975f9b06ull}},
-      {12345, 0x22118258a9d111a0ull, {0x47edfd1cd809b6dcull, 0x34d004209d31c6baull, 0x38b855ac9296d1e9ull}},
+      {0,
+       0xe220a8397b1dcdafull,
+       {0x7bbcb40d550682d0ull, 0xde7fe413d00cc9fdull, 0xb3c638353c668c91ull}},
+      {1,
+       0x910a2dec89025cc1ull,
+       {0x4b46a55df3611b9bull, 0xd7e1f1410e763ef4ull, 0x5f14ec66975f9b06ull}},
+      {12345,
+       0x22118258a9d111a0ull,
+       {0x47edfd1cd809b6dcull, 0x34d004209d31c6baull, 0x38b855ac9296d1e9ull}},
       // The one seed whose finaliser result is 0 starts from state 1.
-      {0x61C8864680B583EBull, 1, {0x47e4ce4b896cdd1dull, 0xabcfa6a8e079651dull, 0xb9d10d8feb731f57ull}},
+      {0x61C8864680B583EBull,
+       1,
+       {0x47e4ce4b896cdd1dull, 0xabcfa6a8e079651dull, 0xb9d10d8feb731f57ull}},
   };
   for (const Case& c : cases) {
     Rng rng(c.seed);
@@ -97,9 +105,9 @@ TEST(Seed, TextForm) {
     std::uint32_t value;
     const char* text;
   };
-  const Case cases[] = {{0, "00000"},         {33554431, "ZZZZZ"}, {1, "00001"},
-                        {32, "00010"},        {34916, "01234"},    {33857, "01121"},
-                        {0xFE000000 | 31, "0000Z"}};
+  const Case cases[] = {
+      {0, "00000"},     {33554431, "ZZZZZ"},       {1, "00001"}, {32, "00010"}, {34916, "01234"},
+      {33857, "01121"}, {0xFE000000 | 31, "0000Z"}};
   for (const Case& c : cases) EXPECT_EQ(Seed{c.value}.text(), c.text) << c.value;
 
   std::ostringstream out;
@@ -113,12 +121,25 @@ TEST(Seed, Parse) {
     std::optional<std::uint32_t> value;
   };
   const Case cases[] = {
-      {" 01234", 34916},    {"01234 ", 34916},   {"\t01234\n", 34916},
-      {"\u00a0" "01234\u3000", 34916},            {"o1i2l", 33857},
-      {"zzzzz", 33554431},  {"00000", 0},        {"0123U", std::nullopt},
-      {"0123", std::nullopt}, {"012345", std::nullopt}, {"01:34", std::nullopt},
-      {"01@34", std::nullopt}, {"01[34", std::nullopt}, {"0123u", std::nullopt},
-      {"0 234", std::nullopt}, {"012\xc3\xa9", std::nullopt}, {"", std::nullopt},
+      {" 01234", 34916},
+      {"01234 ", 34916},
+      {"\t01234\n", 34916},
+      {"\u00a0"
+       "01234\u3000",
+       34916},
+      {"o1i2l", 33857},
+      {"zzzzz", 33554431},
+      {"00000", 0},
+      {"0123U", std::nullopt},
+      {"0123", std::nullopt},
+      {"012345", std::nullopt},
+      {"01:34", std::nullopt},
+      {"01@34", std::nullopt},
+      {"01[34", std::nullopt},
+      {"0123u", std::nullopt},
+      {"0 234", std::nullopt},
+      {"012\xc3\xa9", std::nullopt},
+      {"", std::nullopt},
   };
   for (const Case& c : cases) {
     auto got = Seed::parse(c.text);

@@ -12,8 +12,8 @@ using quillframe_model::param::ParamKind;
 using quillframe_model::param::ParamSpec;
 using quillframe_model::param::Taper;
 
-constexpr std::array<std::string_view, 18> kEighteen = {"a", "b", "c", "d", "e", "f", "g", "h", "i",
-                                                       "j", "k", "l", "m", "n", "o", "p", "q", "r"};
+constexpr std::array<std::string_view, 18> kEighteen = {
+    "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r"};
 
 std::array<ParamSpec, 4> table() {
   ParamSpec exp_rate;

@@ -1,0 +1,256 @@
+// One plug-in instance over a product P, split by thread: the Shared record
+// every thread may read, the MainThread object (editor state, the link while
+// inactive, host timer, zoom) and the Processor, alive between activate and
+// deactivate. The binding layer calls the members below.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "quillframe-base/cell.h"
+#include "quillframe-base/result.h"
+#include "quillframe-bridge/native.h"
+#include "quillframe-clap/abi.h"
+#include "quillframe-clap/binding.h"
+#include "quillframe-clap/events.h"
+#include "quillframe-clap/host.h"
+#include "quillframe-clap/link.h"
+#include "quillframe-clap/params.h"
+#include "quillframe-clap/plugin.h"
+#include "quillframe-clap/processor.h"
+#include "quillframe/store_memory.h"
+
+namespace quillframe_clap {
+
+inline constexpr std::size_t kRingEvents = 1024;
+
+template <QuillframePlugin P>
+class MainThread {
+ public:
+  using Editor = typename P::Editor;
+
+  MainThread(HostRef host, std::shared_ptr<Shared> shared, quillframe_base::Shared<Editor> editor, link::Link link)
+      : link(std::move(link)), host(host), shared(std::move(shared)), editor(std::move(editor)) {}
+
+  MainThread(MainThread&&) = default;
+  ~MainThread() { release(); }
+
+  // Released in this order: a timer the host still runs for us, the editor
+  // state, the link.
+  void release() {
+    timer.reset();
+    editor.reset();
+    link.reset();
+  }
+
+  // The host timer tick: pump the editor, then the flush request rule.
+  void on_timer() {
+    if (auto e = editor->try_borrow_mut()) (*e)->pump();
+    request_flush_if_needed();
+  }
+
+  // The flush request rule: while the editor state is free, take its
+  // host-flush flag; when it was set and nothing is processing, ask the host
+  // to flush (the next process call drains the events otherwise).
+  void request_flush_if_needed() {
+    auto e = editor->try_borrow_mut();
+    if (!e) return;
+    const bool wanted = (*e)->host_flush;
+    (*e)->host_flush = false;
+    if (!wanted || shared->processing.load(std::memory_order_acquire)) return;
+    const auto* params = host.template extension<abi::HostParams>(abi::kExtParams);
+    if (params != nullptr && params->request_flush != nullptr) params->request_flush(host.raw());
+  }
+
+  // The parameter flush while inactive: the editor's queued events go to the
+  // host, host values are published for the editor, then the editor pumps.
+  void flush(const abi::InputEvents* in, const abi::OutputEvents* out) {
+    if (link) {
+      link->ui_to_host(P::params(), out);
+      const std::uint32_t n = events::count(in);
+      for (std::uint32_t i = 0; i < n; ++i) {
+        const abi::EventHeader* e = events::at(in, i);
+        if (e == nullptr) continue;
+        if (auto v = params::param_value(*e, shared->ids, P::params())) link->end().publish_host(v->first, v->second);
+      }
+    }
+    if (auto e = editor->try_borrow_mut()) (*e)->pump();
+  }
+
+  // The audio end of the link, present whenever no processor exists.
+  std::optional<link::Link> link;
+  HostRef host;
+  std::shared_ptr<Shared> shared;
+  quillframe_base::Shared<Editor> editor;
+  std::optional<HostTimer> timer;
+  bool badge_pending = true;
+  double host_scale = 1.0;
+  float zoom = 1.0f;
+};
+
+template <QuillframePlugin P>
+class Clap {
+ public:
+  using Engine = typename P::Engine;
+  using Editor = typename P::Editor;
+
+  static constexpr const char* kInvalidTable = "invalid parameter table (details on stderr)";
+
+  // The ids of the product's table, or the init failure (its details go to
+  // standard error).
+  static quillframe_base::Result<std::shared_ptr<Shared>> new_shared() {
+    auto ids = params::ParamIds::create(P::params());
+    if (!ids.ok()) {
+      print_error(P::ID, ids.error());
+      return quillframe_base::err(kInvalidTable);
+    }
+    return std::make_shared<Shared>(std::move(ids).value());
+  }
+
+  // Defaults, the link, the editor state with the product identity and its
+  // presets, then the audio end of the link.
+  static MainThread<P> new_main_thread(HostRef host, std::shared_ptr<Shared> shared) {
+    const auto table = P::params();
+    std::vector<float> defaults(table.size());
+    for (std::size_t i = 0; i < table.size(); ++i) defaults[i] = table[i].default_value;
+    auto [ui, end] = quillframe_bridge::native::bridge_with_frame(defaults, kRingEvents, P::FRAME_WORDS);
+    Editor editor = P::state(std::make_unique<quillframe_bridge::native::UiLink>(std::move(ui)));
+    editor.presets.app = quillframe_model::preset::AppVersion{P::NAME, P::VERSION};
+    std::unique_ptr<quillframe::presets::PresetStore> store = P::preset_store();
+    if (!store) store = std::make_unique<quillframe::presets::MemoryStore>();
+    editor.set_presets(std::move(store), P::factory());
+    auto cell = quillframe_base::make_shared_cell<Editor>(std::move(editor));
+    return MainThread<P>(host, std::move(shared), std::move(cell), link::Link(std::move(end)));
+  }
+
+  // The binding layer's init.
+  static quillframe_base::Result<std::unique_ptr<Clap>> create(HostRef host) {
+    auto shared = new_shared();
+    if (!shared.ok()) return quillframe_base::err(shared.error());
+    return std::unique_ptr<Clap>(new Clap(new_main_thread(host, shared.value()), shared.value()));
+  }
+
+  // The extensions offered; the editor window joins them once the instance
+  // type has one.
+  static bool offers(std::string_view id) {
+    return id == abi::kExtState || id == abi::kExtParams || id == abi::kExtNotePorts || id == abi::kExtAudioPorts ||
+           id == abi::kExtLatency || id == abi::kExtTimerSupport;
+  }
+
+  ~Clap() {
+    if (processor_) deactivate();
+    main_.reset();
+    shared_.reset();
+  }
+
+  MainThread<P>& main_thread() { return *main_; }
+  const Shared& shared() const { return *shared_; }
+  bool active() const { return processor_.has_value(); }
+
+  // Audio processor calls.
+
+  quillframe_base::Status activate(double sample_rate, std::uint32_t, std::uint32_t) {
+    const float rate = static_cast<float>(sample_rate);
+    if (!(std::isfinite(rate) && rate > 0.0f))
+      return quillframe_base::err("invalid sample rate " + std::to_string(sample_rate));
+    if (!main_->link) return quillframe_base::err("activated twice");
+    link::Link l = std::move(*main_->link);
+    main_->link.reset();
+    processor_.emplace(P::engine(rate), std::move(l), shared_, P::params());
+    processor_->seed();
+    return {};
+  }
+
+  void deactivate() {
+    if (!processor_) return;
+    main_->link.emplace(processor_->take_link());
+    processor_.reset();
+  }
+
+  bool start_processing() { return processor_ ? processor_->start_processing() : false; }
+  void stop_processing() {
+    if (processor_) processor_->stop_processing();
+  }
+  void reset() {
+    if (processor_) processor_->reset();
+  }
+  ProcessOutcome process(const abi::Process& p) {
+    if (!processor_) return {abi::kProcessError, "process called while the plug-in is not active"};
+    return processor_->process(p);
+  }
+
+  // Parameters extension.
+
+  std::uint32_t param_count() const { return static_cast<std::uint32_t>(P::params().size()); }
+
+  bool param_info(std::uint32_t index, abi::ParamInfo& info) const {
+    const auto table = P::params();
+    if (index >= table.size()) return false;
+    params::fill_info(table[index], info);
+    return true;
+  }
+
+  // The editor model's value, after a pump takes in what the host sent.
+  bool param_get(abi::clap_id id, double& out) {
+    const auto index = shared_->ids.index(id);
+    if (!index) return false;
+    if (auto e = main_->editor->try_borrow_mut()) (*e)->pump();
+    auto e = main_->editor->try_borrow();
+    if (!e) return false;
+    const std::span<const float> values = (*e)->model.values();
+    if (*index >= values.size()) return false;
+    out = static_cast<double>(values[*index]);
+    return true;
+  }
+
+  // An unknown id fails with a message; a text that leaves nothing to copy
+  // fails silently.
+  quillframe_base::Status param_to_text(abi::clap_id id, double value, char* buffer, std::uint32_t capacity) const {
+    const auto index = shared_->ids.index(id);
+    if (!index) return quillframe_base::err("unknown param id " + std::to_string(id));
+    if (!params::value_to_text(P::params()[*index], value, buffer, capacity)) return quillframe_base::err("");
+    return {};
+  }
+
+  bool param_from_text(abi::clap_id id, const char* text, double& out) const {
+    const auto index = shared_->ids.index(id);
+    if (!index) return false;
+    const auto v = params::text_to_value(P::params()[*index], std::string_view(text));
+    if (!v) return false;
+    out = *v;
+    return true;
+  }
+
+  // While active the processor serves the flush on the audio thread.
+  void param_flush(const abi::InputEvents* in, const abi::OutputEvents* out) {
+    if (processor_) {
+      processor_->flush(in, out);
+      return;
+    }
+    main_->flush(in, out);
+  }
+
+  // State: not offered by this build yet; the host is told so.
+  quillframe_base::Status save(const abi::OutputStream&) { return quillframe_base::err("state is not supported yet"); }
+  quillframe_base::Status load(const abi::InputStream&) { return quillframe_base::err("state is not supported yet"); }
+
+  // Timer support; the timer id is not looked at.
+  void on_timer(abi::clap_id) { main_->on_timer(); }
+
+ private:
+  Clap(MainThread<P> main, std::shared_ptr<Shared> shared)
+      : shared_(std::move(shared)), main_(std::move(main)) {}
+
+  std::shared_ptr<Shared> shared_;
+  std::optional<MainThread<P>> main_;
+  std::optional<processor::Processor<Engine>> processor_;
+};
+
+}  // namespace quillframe_clap

@@ -1,0 +1,32 @@
+// The test product's hooks beside its clap_entry, for the tests to script
+// what its editor does. Looked up with dlsym.
+#pragma once
+
+#include <cstdint>
+
+#include "quillframe-clap/abi.h"
+
+namespace test_product {
+
+// Which parameter table new instances see: 0 the good one, 1 two rows sharing
+// id 7, 2 a row without id at index 3 as well as a duplicate.
+using UseTable = void (*)(int variant);
+// An editor gesture on one parameter: begin, the value, end.
+using Edit = void (*)(const quillframe_clap::abi::Plugin* plugin, std::uint32_t index, float value);
+// Holds the editor state busy (true) or frees it (false).
+using HoldEditor = void (*)(const quillframe_clap::abi::Plugin* plugin, bool hold);
+// The editor model's value of a row, as the editor sees it without pumping.
+using ModelValue = float (*)(const quillframe_clap::abi::Plugin* plugin, std::uint32_t index);
+// How often the editor pumped, and what it was given at construction:
+// the product identity, the number of factory presets, whether the store is
+// the in-memory one.
+struct EditorFacts {
+  int pumps;
+  char product[32];
+  char version[16];
+  std::uint32_t factory_count;
+  bool memory_store;
+};
+using Facts = bool (*)(const quillframe_clap::abi::Plugin* plugin, EditorFacts* out);
+
+}  // namespace test_product

@@ -1,0 +1,299 @@
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "quillframe-base/check.h"
+#include "quillframe-base/numeric.h"
+#include "quillframe/editor_state.h"
+#include "quillframe/presets.h"
+
+namespace quillframe::editor {
+
+using quillframe::presets::PresetPath;
+using quillframe::random::Rng;
+using quillframe::random::Seed;
+using quillframe_base::err;
+using quillframe_base::Result;
+using quillframe_base::Status;
+using quillframe_bridge::event::EngineEvent;
+using quillframe_model::model::Origin;
+using quillframe_model::param::ParamKind;
+
+namespace {
+
+std::string quoted(std::string_view name) { return "\u201C" + std::string(name) + "\u201D"; }
+
+std::string import_failed(std::string_view reason) { return "Couldn't import: " + std::string(reason); }
+
+// One draw per parameter, in table order: a position through the taper for
+// continuous rows (and stepped rows without labels), else a step.
+std::vector<float> table_uniform(Rng& rng, std::span<const ParamSpec> specs) {
+  std::vector<float> out;
+  out.reserve(specs.size());
+  for (const auto& spec : specs) {
+    const std::size_t labels = spec.kind.labels.size();
+    if (spec.kind.tag == ParamKind::Tag::Toggle) {
+      out.push_back(spec.clamp(spec.min + static_cast<float>(rng.below(2))));
+    } else if (spec.kind.tag == ParamKind::Tag::Stepped && labels > 0) {
+      out.push_back(spec.clamp(spec.min + static_cast<float>(rng.below(labels))));
+    } else {
+      out.push_back(spec.denormalize(rng.unit()));
+    }
+  }
+  return out;
+}
+
+struct Entry {
+  presets::Place place;
+  std::string name;
+};
+
+}  // namespace
+
+void EditorState::set_presets(std::unique_ptr<quillframe::presets::PresetStore> store,
+                              std::span<const presets::FactoryPreset> factory) {
+  presets.store = quillframe_base::make_shared_cell<std::unique_ptr<quillframe::presets::PresetStore>>(std::move(store));
+  presets.factory = factory;
+}
+
+std::optional<std::pair<std::unique_ptr<quillframe::presets::SharedStore>, std::span<const presets::FactoryPreset>>>
+EditorState::preset_setup() const {
+  if (!presets.store) return std::nullopt;
+  return std::make_pair(std::make_unique<quillframe::presets::SharedStore>(presets.store), presets.factory);
+}
+
+void EditorState::load_preset(const Preset& preset) {
+  presets.category.reset();
+  presets.comment = preset.comment;
+  const std::vector<float> values = preset.values_for(model.specs());
+
+  flush_engine();
+  link->send(EngineEvent::preset_load());
+  host_flush = true;
+
+  presets.loading = true;
+  Edit edit(model, Origin::Ui);
+  edit.group([&](Edit& e) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const auto p = static_cast<ParamIndex>(i);
+      if (std::bit_cast<std::uint32_t>(values[i]) == std::bit_cast<std::uint32_t>(model.value(p))) continue;
+      e.begin(p);
+      e.set(p, values[i]);
+      e.end(p);
+    }
+  });
+  flush_engine();
+  presets.loading = false;
+
+  presets.name = preset.name;
+  presets.modified = false;
+}
+
+void EditorState::init_preset() {
+  Preset init;
+  init.name = "Init";
+  load_preset(init);
+  presets.name.reset();
+  presets.place.reset();
+}
+
+Status EditorState::step_preset(bool forward) {
+  if (!presets.store) return err("No presets yet");
+  std::vector<Entry> entries;
+  for (const auto& f : presets.factory) entries.push_back({presets::Place::factory(f.folder), std::string(f.name)});
+  {
+    auto store = presets.store->borrow();
+    for (auto& folder : (*store)->tree())
+      for (auto& name : folder.presets) entries.push_back({presets::Place::user(folder.name), std::move(name)});
+  }
+  if (entries.empty()) return err("No presets yet");
+
+  const std::size_t n = entries.size();
+  std::optional<std::size_t> at;
+  if (presets.place && presets.name) {
+    for (std::size_t i = 0; i < n && !at; ++i)
+      if (entries[i].place == *presets.place && entries[i].name == *presets.name) at = i;
+  }
+  const std::size_t pick = !at ? (forward ? 0 : n - 1) : forward ? (*at + 1) % n : (*at + n - 1) % n;
+  const Entry& entry = entries[pick];
+
+  std::optional<std::string> text;
+  if (const auto* user = entry.place.user_place()) {
+    auto store = presets.store->borrow();
+    text = (*store)->read(PresetPath::create(user->folder, entry.name));
+  } else {
+    const auto folder = entry.place.factory_place()->folder;
+    for (const auto& f : presets.factory)
+      if (f.folder == folder && f.name == entry.name) {
+        text = std::string(f.text);
+        break;
+      }
+  }
+  if (!text) return err(quoted(entry.name) + " has gone");
+
+  auto parsed = Preset::parse(*text);
+  if (!parsed) return err(quoted(entry.name) + ": " + parsed.error());
+  Preset preset = std::move(*parsed);
+  preset.name = entry.name;
+  load_preset(preset);
+  presets.place = entry.place;
+  return {};
+}
+
+Preset EditorState::capture_preset(std::string name) const {
+  Preset p = Preset::capture(std::move(name), model.specs(), model.values());
+  if (presets.app) {
+    p.product = std::string(presets.app->product);
+    p.version = std::string(presets.app->version);
+  }
+  p.comment = presets.comment;
+  return p;
+}
+
+Status EditorState::write_user_preset(std::string_view name, std::optional<std::string_view> folder) {
+  if (!presets.store) return err("no presets");
+  // Store and remember the names as the store keeps them, trimmed, so that
+  // stepping and saving in place find the preset again.
+  auto path = quillframe::presets::valid_path(
+      PresetPath::create(folder ? std::optional<std::string>(*folder) : std::nullopt, std::string(name)));
+  if (!path) return err(path.error());
+  const std::string text = capture_preset(path->name).to_text(model.specs());
+  {
+    auto store = presets.store->borrow_mut();
+    if (auto written = (*store)->write(*path, text); !written) return written;
+  }
+  presets.name = path->name;
+  presets.place = presets::Place::user(path->folder);
+  presets.modified = false;
+  return {};
+}
+
+std::optional<Status> EditorState::save_preset_in_place() {
+  if (!presets.place || !presets.name) return std::nullopt;
+  const auto* user = presets.place->user_place();
+  if (!user) return std::nullopt;
+  const std::string name = *presets.name;
+  const std::optional<std::string> folder = user->folder;
+  return write_user_preset(name, folder ? std::optional<std::string_view>(*folder) : std::nullopt);
+}
+
+Result<std::string> EditorState::import_preset_text(std::string_view text) {
+  auto parsed = Preset::parse(text);
+  if (!parsed) return err(parsed.error());
+  if (presets.app)
+    if (auto reason = presets.app->accepts(parsed->product, parsed->version)) return err(*reason);
+  load_preset(*parsed);
+  presets.place.reset();
+  return parsed->name;
+}
+
+void EditorState::import_and_flash(std::string_view text) {
+  auto imported = import_preset_text(text);
+  presets.status = imported ? "Imported " + quoted(*imported) : import_failed(imported.error());
+}
+
+std::pair<std::string, std::string> EditorState::current_preset_text() const {
+  std::string name = presets.name.value_or("Init");
+  std::string text = capture_preset(name).to_text(model.specs());
+  return {std::move(name), std::move(text)};
+}
+
+void EditorState::randomise_preset() {
+  Rng rng(presets.rng);
+  presets.rng = rng.next_u64();
+  Seed seed{static_cast<std::uint32_t>(rng.next_u64() & Seed::kMask)};
+  if (presets.random_kind) {
+    const std::uint64_t kind = presets.random_kind(seed);
+    // The same kind twice in a row is drawn again half of the time, once.
+    if (presets.last_kind == kind && rng.unit() < 0.5f)
+      seed = Seed{static_cast<std::uint32_t>(rng.next_u64() & Seed::kMask)};
+    presets.last_kind = presets.random_kind(seed);
+  }
+  randomise_preset_seeded(seed);
+}
+
+void EditorState::randomise_preset_seeded(Seed seed) {
+  Rng rng = seed.rng();
+  const auto specs = model.specs();
+  std::vector<float> values;
+  std::string name = "Random";
+  std::optional<std::string> category;
+  std::string label = "Random";
+  if (presets.randomiser) {
+    std::vector<float> defaults;
+    defaults.reserve(specs.size());
+    for (const auto& s : specs) defaults.push_back(s.default_value);
+    auto sound = presets.randomiser(rng, model.values(), defaults);
+    values = std::move(sound.values);
+    name = std::move(sound.name);
+    if (!sound.category.empty()) category = std::move(sound.category);
+    if (sound.label) label = std::move(*sound.label);
+  } else {
+    values = table_uniform(rng, specs);
+  }
+
+  Preset preset;
+  preset.name = std::move(name);
+  for (std::size_t i = 0; i < specs.size() && i < values.size(); ++i) preset.values.emplace_back(specs[i].id, values[i]);
+  preset.comment = label + ", seed " + seed.text();
+  load_preset(preset);
+  presets.place.reset();
+  presets.category = std::move(category);
+}
+
+namespace presets {
+
+namespace {
+
+// The whole file as text, or the system's reason it could not be read.
+Result<std::string> read_file(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return err(std::strerror(errno));
+  std::string text;
+  char buffer[8192];
+  for (;;) {
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer, f);
+    text.append(buffer, got);
+    if (got < sizeof buffer) break;
+  }
+  const bool failed = std::ferror(f) != 0;
+  const int error = errno;
+  std::fclose(f);
+  if (failed) return err(std::strerror(error));
+  return text;
+}
+
+std::string_view file_name(std::string_view path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+quillframe_core::geom::Rect browser_rect(const EditorState& state) {
+  namespace num = quillframe_base::num;
+  const auto size = state.layout.size;
+  // fmin keeps the bound when the subtraction gives no number.
+  const float w = num::min(520.0f, size.w - 16.0f);
+  const float h = num::min(320.0f, size.h - 16.0f);
+  return {num::round((size.w - w) / 2.0f), num::round((size.h - h) / 2.0f), w, h};
+}
+
+bool import_drop(EditorState& state, const quillframe_core::input::DropPayload& payload) {
+  if (const auto* items = std::get_if<quillframe_core::input::DroppedItems>(&payload))
+    return state.presets.io && state.presets.io->import_dropped(items->items);
+  bool taken = false;
+  for (const auto& path : std::get<quillframe_core::input::DroppedFiles>(payload).paths) {
+    if (!quillframe::presets::is_import_file(file_name(path))) continue;
+    taken = true;
+    auto text = read_file(path);
+    if (!text) state.flash_preset(import_failed(text.error()));
+    else state.import_and_flash(*text);
+  }
+  return taken;
+}
+
+}  // namespace presets
+
+}  // namespace quillframe::editor

@@ -1,0 +1,78 @@
+// The editor's palette: ten colours every panel and framework widget draws
+// with. The editor state owns one; while the editor renders, it is this
+// thread's current theme, which painters read instead of taking an argument.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+namespace quillframe::theme {
+
+// 8-bit channels, not premultiplied.
+struct Colour {
+  std::uint8_t r = 0, g = 0, b = 0, a = 0;
+  friend bool operator==(const Colour&, const Colour&) = default;
+};
+
+// Roles by index.
+inline constexpr std::size_t kFill = 0;          // panel and tooltip fill
+inline constexpr std::size_t kOutline = 1;
+inline constexpr std::size_t kText = 2;
+inline constexpr std::size_t kSecondaryText = 3;  // labels, dimmed rows, chevrons
+inline constexpr std::size_t kClose = 4;          // the close cross at rest
+inline constexpr std::size_t kHover = 5;
+inline constexpr std::size_t kSelection = 6;      // selection and primary buttons
+inline constexpr std::size_t kDynamicText = 7;    // a table row with a dynamic text
+inline constexpr std::size_t kScrollTrack = 8;
+inline constexpr std::size_t kScrollThumb = 9;
+
+struct Theme {
+  std::array<Colour, 10> colours = {{
+      {24, 24, 27, 255},
+      {220, 220, 220, 90},
+      {237, 237, 237, 255},
+      {237, 237, 237, 96},
+      {180, 180, 186, 255},
+      {255, 255, 255, 18},
+      {226, 38, 46, 150},
+      {255, 107, 96, 255},
+      {255, 255, 255, 14},
+      {255, 255, 255, 70},
+  }};
+
+  const Colour& operator[](std::size_t i) const { return colours[i]; }
+  Colour& operator[](std::size_t i) { return colours[i]; }
+
+  friend bool operator==(const Theme&, const Theme&) = default;
+};
+
+// A copy of this thread's current theme (the defaults unless inside `with`).
+Theme current();
+
+namespace detail {
+void store(const Theme& theme);
+
+// Puts the remembered theme back, also when the body unwinds.
+class Restore {
+ public:
+  explicit Restore(Theme previous) : previous_(previous) {}
+  Restore(const Restore&) = delete;
+  Restore& operator=(const Restore&) = delete;
+  ~Restore() { store(previous_); }
+
+ private:
+  Theme previous_;
+};
+}  // namespace detail
+
+// Runs `f` with `theme` current and restores the previous theme afterwards.
+template <class F>
+decltype(auto) with(const Theme& theme, F&& f) {
+  detail::Restore restore(current());
+  detail::store(theme);
+  return std::forward<F>(f)();
+}
+
+}  // namespace quillframe::theme
