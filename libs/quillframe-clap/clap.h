@@ -161,9 +161,11 @@ class Clap {
     if (!(std::isfinite(rate) && rate > 0.0f))
       return quillframe_base::err("invalid sample rate " + std::to_string(sample_rate));
     if (!main_->link) return quillframe_base::err("activated twice");
+    auto engine = P::engine(rate);
+    if (!engine.ok()) return quillframe_base::err(engine.error());
     link::Link l = std::move(*main_->link);
     main_->link.reset();
-    processor_.emplace(P::engine(rate), std::move(l), shared_, P::params());
+    processor_.emplace(std::move(engine).value(), std::move(l), shared_, P::params());
     processor_->seed();
     return {};
   }

@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "quillframe-base/result.h"
 #include "quillframe-bridge/engine.h"
 #include "quillframe-bridge/link.h"
 #include "quillframe-model/param.h"
@@ -35,8 +36,9 @@ concept EditorStateOf = requires(S& s, std::unique_ptr<quillframe::presets::Pres
 // A product: the texts of its descriptor (ID also begins every line the frame
 // prints to standard error), BUILD naming the build, the parameter table, the
 // factory presets, FRAME_WORDS (the engine's display frame size), the engine
-// type and its factory, the editor-state builder over the editor end of the
-// link, and preset_store: the user preset store, or null when there is none.
+// type and its factory (which may refuse a sample rate), the editor-state
+// builder over the editor end of the link, and preset_store: the user preset
+// store, or null when there is none.
 template <class P>
 concept QuillframePlugin =
     requires(std::unique_ptr<quillframe_bridge::link::EngineLink> link, float sample_rate) {
@@ -50,7 +52,7 @@ concept QuillframePlugin =
       { P::params() } -> std::convertible_to<std::span<const quillframe_model::param::ParamSpec>>;
       { P::factory() } -> std::convertible_to<std::span<const quillframe_model::preset::FactoryPreset>>;
       typename P::Engine;
-      { P::engine(sample_rate) } -> std::same_as<typename P::Engine>;
+      { P::engine(sample_rate) } -> std::same_as<quillframe_base::Result<typename P::Engine>>;
       typename P::Editor;
       { P::state(std::move(link)) } -> std::same_as<typename P::Editor>;
       { P::preset_store() } -> std::same_as<std::unique_ptr<quillframe::presets::PresetStore>>;

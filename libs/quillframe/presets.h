@@ -11,4 +11,8 @@ namespace quillframe::editor::presets {
 // Host items go to the preset io. True when the drop was taken.
 bool import_drop(EditorState& state, const quillframe_core::input::DropPayload& payload);
 
+// Where the preset browser opens: at most 520 by 320 and 8 pixels clear of
+// every edge of the faceplate, centred on whole pixels.
+quillframe_core::geom::Rect browser_rect(const EditorState& state);
+
 }  // namespace quillframe::editor::presets

@@ -155,6 +155,8 @@ TEST_F(Active, NotesAndValuesTakeEffectAtTheirFrame) {
     ASSERT_EQ(audio.left[f], want) << f;
     ASSERT_EQ(audio.right[f], want) << f;
   }
+  // The block's telemetry is out for the editor.
+  EXPECT_EQ(product.engine_value(plugin), 1.0f);
   // The host's value reached the editor: get_value pumps it in first.
   EXPECT_EQ(product.model_value(plugin, 0), 0.5f);
   EXPECT_EQ(value_of(kGain), 1.0);
@@ -202,6 +204,8 @@ TEST_F(Active, ActivationIsCheckedAndAFreshEngineStartsFromTheLink) {
   plugin->stop_processing(plugin);
   plugin->deactivate(plugin);
   for (double rate : {0.0, -44100.0, std::nan(""), double{INFINITY}, 1e300}) EXPECT_FALSE(plugin->activate(plugin, rate, 1, 64));
+  EXPECT_FALSE(plugin->activate(plugin, 4000.0, 1, 64));  // the product's engine refuses it
+  EXPECT_TRUE(product.logged("activate: sample rate 4000 is too low"));
   EXPECT_EQ(plugin->process(plugin, nullptr), abi::kProcessError);
   ASSERT_TRUE(plugin->activate(plugin, 44100.0, 1, 64));
   ASSERT_TRUE(plugin->start_processing(plugin));

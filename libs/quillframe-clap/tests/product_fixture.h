@@ -23,6 +23,7 @@ struct Product {
   test_product::HoldEditor hold = nullptr;
   test_product::ModelValue model_value = nullptr;
   test_product::Facts facts = nullptr;
+  test_product::EngineValue engine_value = nullptr;
 
   Product() {
     factory = lib.factory();
@@ -31,6 +32,7 @@ struct Product {
     hold = reinterpret_cast<test_product::HoldEditor>(lib.symbol("test_product_hold_editor"));
     model_value = reinterpret_cast<test_product::ModelValue>(lib.symbol("test_product_model_value"));
     facts = reinterpret_cast<test_product::Facts>(lib.symbol("test_product_facts"));
+    engine_value = reinterpret_cast<test_product::EngineValue>(lib.symbol("test_product_engine_value"));
   }
 
   const quillframe_clap::abi::Plugin* create() { return factory->create_plugin(factory, host.raw(), kProductId); }

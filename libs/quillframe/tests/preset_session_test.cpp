@@ -316,3 +316,17 @@ TEST(PresetRandom, ARepeatedKindIsRedrawnAboutHalfOfTheTimeAndNeverTwice) {
 
 }  // namespace
 }  // namespace quillframe::test
+
+namespace quillframe::test {
+namespace {
+
+TEST(PresetBrowserRect, CentredAndLimitedByTheFaceplate) {
+  Editor e;
+  EXPECT_EQ(editor::presets::browser_rect(e.state), (quillframe_core::geom::Rect{300, 125, 520, 320}));
+  const Layout small{kControls, kGroups, {301, 100}};
+  editor::EditorState s(small, kSpecs, bindings(), std::make_unique<RecordingLink>(std::make_shared<Recorded>()));
+  EXPECT_EQ(editor::presets::browser_rect(s), (quillframe_core::geom::Rect{8, 8, 285, 84}));
+}
+
+}  // namespace
+}  // namespace quillframe::test

@@ -17,6 +17,9 @@ using Edit = void (*)(const quillframe_clap::abi::Plugin* plugin, std::uint32_t 
 using HoldEditor = void (*)(const quillframe_clap::abi::Plugin* plugin, bool hold);
 // The editor model's value of a row, as the editor sees it without pumping.
 using ModelValue = float (*)(const quillframe_clap::abi::Plugin* plugin, std::uint32_t index);
+// Engine value 0 (the test engine's gain) as the editor's telemetry reader
+// last saw it published.
+using EngineValue = float (*)(const quillframe_clap::abi::Plugin* plugin);
 // How often the editor pumped, and what it was given at construction:
 // the product identity, the number of factory presets, whether the store is
 // the in-memory one.

@@ -7,12 +7,14 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "hooks.h"
 #include "quillframe-bridge/engine.h"
 #include "quillframe-bridge/event.h"
+#include "quillframe-bridge/telemetry.h"
 #include "quillframe-clap/entry.h"
 #include "quillframe/store_memory.h"
 
@@ -160,7 +162,11 @@ struct Product {
   static std::span<const quillframe_model::preset::FactoryPreset> factory() { return kFactory; }
 
   using Engine = test_product::Engine;
-  static Engine engine(float) { return Engine{}; }
+  static quillframe_base::Result<Engine> engine(float rate) {
+    if (rate < 8000.0f)
+      return quillframe_base::err("sample rate " + std::to_string(static_cast<int>(rate)) + " is too low");
+    return Engine{};
+  }
 
   using Editor = test_product::Editor;
   static Editor state(std::unique_ptr<quillframe_bridge::link::EngineLink> link) {
@@ -224,6 +230,12 @@ __attribute__((visibility("default"))) bool test_product_facts(const quillframe_
   out->factory_count = static_cast<std::uint32_t>(e->factory.size());
   out->memory_store = dynamic_cast<const quillframe::presets::MemoryStore*>(e->store.get()) != nullptr;
   return true;
+}
+
+__attribute__((visibility("default"))) float test_product_engine_value(const quillframe_clap::abi::Plugin* p) {
+  auto* i = test_product::Binding::instance_of(p);
+  if (i == nullptr) return -1.0f;
+  return i->main_thread().editor->borrow()->link->telemetry()->engine_values()[0];
 }
 
 }  // extern "C"

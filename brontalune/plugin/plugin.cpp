@@ -1,0 +1,19 @@
+#include "brontalune/plugin/plugin.h"
+
+#include "quillframe-host-native/folder_store.h"
+
+#ifndef BRONTALUNE_BUILD_ID
+#define BRONTALUNE_BUILD_ID "dev"
+#endif
+
+namespace brontalune_plugin {
+
+std::string_view build_id() { return BRONTALUNE_BUILD_ID; }
+
+std::unique_ptr<quillframe::presets::PresetStore> BrontalunePlugin::preset_store() {
+  auto store = quillframe_host_native::presets::DirStore::default_for(VENDOR, NAME);
+  if (!store) return nullptr;
+  return std::make_unique<quillframe_host_native::presets::DirStore>(std::move(*store));
+}
+
+}  // namespace brontalune_plugin
