@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "brontalune/engine/param_table.h"
+#include "brontalune/src/controls.h"
 #include "brontalune/src/curve_editor.h"
 #include "brontalune/src/faceplate.h"
 #include "brontalune/src/flavour.h"
@@ -48,6 +49,14 @@ TEST(State, AttachesEveryBindingToItsControl) {
   EXPECT_EQ(s.presets.app->product, "Brontalune");
   EXPECT_EQ(s.presets.app->version, "0.1.7");
   EXPECT_EQ(s.describe(4), "Random: a new sound from one of nine flavours");
+}
+
+TEST(StateDeathTest, AMisboundControlStopsTheStart) {
+  auto bindings = controls::controls(quillframe_base::make_shared_cell<editor::View>()).into_array();
+  std::swap(bindings[22], bindings[28]);  // a fader's binding on a knob and back
+  EXPECT_DEATH(quillframe::editor::EditorState(faceplate::LAYOUT, PARAMS, std::move(bindings),
+                                               std::make_unique<CountingLink>(std::make_shared<Sent>())),
+               "control \"fader.amp_attack\" is a fader but is bound with ParamKnob");
 }
 
 TEST(State, FreshStateEditsCurveAOfOscillatorOne) {
