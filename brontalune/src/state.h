@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "quillframe-bridge/link.h"
 #include "quillframe/editor_state.h"
