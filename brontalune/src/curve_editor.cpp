@@ -330,7 +330,7 @@ void EditorBinding::on_event(const ControlEvent& event, Edit& edit) {
     const float k = d->mods.shift ? kFine : 1.0f;
     if (grab) drag_step(edit, osc(), {d->delta.x * k, d->delta.y * k});
   } else if (std::get_if<g::DragEnd>(&event)) {
-    if (grab) drag_end(edit, osc());
+    if (grab) drag_end(edit);
   } else if (const auto* h = std::get_if<g::HoverMove>(&event)) {
     const std::optional<Target> t = target_at(area, osc(), side, h->pos.x, h->pos.y);
     view->borrow_mut()->hover = t;
@@ -341,7 +341,8 @@ void EditorBinding::on_event(const ControlEvent& event, Edit& edit) {
 
 void EditorBinding::drag_start(Edit& edit, const OscPatch& osc) {
   if (!press) return;
-  for (ParamIndex id : moves(press, osc.points, osc.closed)) edit.begin(id);
+  opened = moves(press, osc.points, osc.closed);
+  for (ParamIndex id : opened) edit.begin(id);
   const Side side = view->borrow()->edited_side();
   const std::uint64_t h = press->index;
   switch (press->kind) {
@@ -414,18 +415,14 @@ void EditorBinding::drag_step(Edit& edit, const OscPatch& osc, Vec2 d) {
   }
 }
 
-void EditorBinding::drag_end(Edit& edit, const OscPatch& osc) {
-  Target t;
-  if (const auto* g = std::get_if<GrabHandle>(&*grab))
-    t = Target::handle(g->index);
-  else if (const auto* g = std::get_if<GrabHalo>(&*grab))
-    t = Target::halo(g->index, g->x, g->y, g->rising);
+void EditorBinding::drag_end(Edit& edit) {
   grab.reset();
   // However many parameters the drag moved, it is one undo step.
   auto& undo = edit.model.undo_stack();
   undo.begin_group();
-  for (ParamIndex id : moves(t, osc.points, osc.closed)) edit.end(id);
+  for (ParamIndex id : opened) edit.end(id);
   undo.end_group();
+  opened.clear();
   view->borrow_mut()->drag.reset();
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -134,6 +135,9 @@ class EditorBinding : public quillframe_model::binding::Binding {
   ParamIndex param(CurveField kind, std::uint64_t index) const;
 
   std::optional<Grab> grab;
+  // The gestures the running drag opened; its end closes exactly these, even
+  // when a state load changed the point count or the closed flag meanwhile.
+  std::vector<ParamIndex> opened;
   std::optional<Target> press;
   Point press_pos;
   SharedView view;
@@ -143,7 +147,7 @@ class EditorBinding : public quillframe_model::binding::Binding {
   std::optional<Target> active() const;
   void drag_start(quillframe_model::binding::Edit& edit, const OscPatch& osc);
   void drag_step(quillframe_model::binding::Edit& edit, const OscPatch& osc, Vec2 d);
-  void drag_end(quillframe_model::binding::Edit& edit, const OscPatch& osc);
+  void drag_end(quillframe_model::binding::Edit& edit);
 
   std::vector<ParamIndex> params_;
 };

@@ -116,7 +116,9 @@ std::vector<std::uint8_t> encode(std::span<const ParamSpec> table, std::span<con
   quillframe_base::check(values.size() == table.size(), "state encode needs one value per parameter");
   std::vector<std::uint8_t> out;
   out.reserve(16 + 8 * table.size());
-  out.insert(out.end(), kMagic.begin(), kMagic.end());
+  // Byte by byte: a range insert into the fresh vector trips a false
+  // overflow warning in optimised builds.
+  for (const std::uint8_t b : kMagic) out.push_back(b);
   put_u32(out, kVersion);
   put_u32(out, static_cast<std::uint32_t>(table.size()));
   for (std::size_t i = 0; i < table.size(); ++i) {

@@ -200,6 +200,18 @@ TEST_F(CurveEditor, InnerHandleDragIsOneUndoStep) {
   EXPECT_EQ(p.model.value(kWeight0 + 1), 1.0f);
 }
 
+TEST_F(CurveEditor, ADragClosesWhatItOpenedWhenThePointCountChangesMidway) {
+  curve(3, false);
+  p.send(kEditor, left_press(kLeft + kWidth / 4, pixel_y(0)));
+  p.send(kEditor, g::DragStart{{}, {kLeft + kWidth / 4, pixel_y(0)}});
+  p.send(kEditor, drag(5, -10));
+  p.put(75, 0);  // a state load while the button is held
+  p.send(kEditor, drag(5, -10));
+  p.send(kEditor, g::DragEnd{});
+  EXPECT_FALSE(p.model.any_gesture_open());
+  EXPECT_EQ(p.view->borrow()->drag, std::nullopt);
+}
+
 TEST_F(CurveEditor, HandlePastItsNeighbourLeavesTheNeighbourNoWidth) {
   curve(1, false);
   drag_from(kLeft + kWidth / 2, pixel_y(0), {drag(1000, 0)});

@@ -199,6 +199,14 @@ TEST_F(DirStoreTest, FailedWriteKeepsTheOldFileAndNoTemporary) {
   EXPECT_THAT(error_of(written), HasSubstr(base_ + "/.Keep.preset."));
   EXPECT_EQ(slurp(base_ + "/Keep.preset"), "old");
   EXPECT_EQ(entries(base_), (std::vector<std::string>{"Keep.preset"}));
+
+  // A replace that fails (a folder stands at the preset's file name) also
+  // leaves no temporary behind.
+  ASSERT_EQ(::mkdir((base_ + "/Dir.preset").c_str(), 0777), 0);
+  put(base_ + "/Dir.preset/inside", "x");
+  EXPECT_THAT(error_of(s.write(PresetPath::root("Dir"), "text")), HasSubstr(base_ + "/Dir.preset: "));
+  EXPECT_EQ(entries(base_), (std::vector<std::string>{"Dir.preset", "Keep.preset"}));
+  EXPECT_EQ(slurp(base_ + "/Dir.preset/inside"), "x");
 }
 
 TEST_F(DirStoreTest, ReadOnlyFolderRefusesAndKeepsEverything) {
