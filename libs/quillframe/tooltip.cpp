@@ -1,0 +1,38 @@
+#include "quillframe/tooltip.h"
+
+#include <cmath>
+
+#include "quillframe-base/numeric.h"
+
+namespace quillframe::tooltip {
+
+namespace num = quillframe_base::num;
+using quillframe_core::geom::Rect;
+
+namespace {
+constexpr float kMarginX = 6;   // text to box, left and right
+constexpr float kMarginY = 3;   // text to box, above and below
+constexpr float kGap = 4;       // box to anchor
+constexpr float kEdge = 2;      // box to frame
+}  // namespace
+
+Tip::Tip(std::string text, Rect anchor, const Lettering& lettering, float frame_w, float frame_h, float scale)
+    : text_(std::move(text)), face_(lettering.face), text_renderer_(lettering.text) {
+  const float tw = text_renderer_->borrow_mut()->width(*face_, text_, kTextSize, scale);
+  const quillframe_text::LineMetrics m = face_->line_metrics(kTextSize);
+  const float h = m.ascent - m.descent + 2 * kMarginY;
+  const float w = tw + 2 * kMarginX;
+
+  const float below = anchor.y + anchor.h + kGap;
+  const float y = below + h <= frame_h - kEdge ? below : num::max(anchor.y - kGap - h, kEdge);
+
+  float x = anchor.x + anchor.w / 2 - w / 2;
+  const float right_most = frame_w - kEdge - w;
+  if (x > right_most || std::isnan(x)) x = right_most;
+  x = num::max(x, kEdge);
+
+  rect_ = {x, y, w, h};
+  origin_ = {x + kMarginX, y + kMarginY + m.ascent};
+}
+
+}  // namespace quillframe::tooltip
