@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "quillframe-base/cell.h"
@@ -25,11 +26,13 @@
 #include "quillframe-clap/params.h"
 #include "quillframe-clap/plugin.h"
 #include "quillframe-clap/processor.h"
+#include "quillframe-clap/state.h"
 #include "quillframe/store_memory.h"
 
 namespace quillframe_clap {
 
 inline constexpr std::size_t kRingEvents = 1024;
+inline constexpr char kBusy[] = "editor state is busy";
 
 template <QuillframePlugin P>
 class MainThread {
@@ -82,6 +85,46 @@ class MainThread {
       }
     }
     if (auto e = editor->try_borrow_mut()) (*e)->pump();
+  }
+
+  // State save: the editor's values, pairs and the zoom, after a pump brings
+  // in host changes the editor has not seen.
+  quillframe_base::Status save(const abi::OutputStream& stream) {
+    if (auto e = editor->try_borrow_mut()) (*e)->pump();
+    std::vector<std::uint8_t> blob;
+    {
+      auto e = editor->try_borrow();
+      if (!e) return quillframe_base::err(kBusy);
+      blob = state::encode(P::params(), (*e)->model.values(), (*e)->ui_state(), zoom);
+    }
+    return state::write_stream(stream, blob);
+  }
+
+  // State load. Every failure comes before anything is applied.
+  quillframe_base::Status load(const abi::InputStream& stream) {
+    auto bytes = state::read_stream(stream);
+    if (!bytes.ok()) return quillframe_base::err(bytes.error());
+    auto decoded = state::decode(*bytes, shared->ids);
+    if (const auto* error = std::get_if<state::DecodeError>(&decoded)) {
+      print_error(P::ID, error->text());
+      return quillframe_base::err("invalid state (details on stderr)");
+    }
+    state::Decoded& d = std::get<state::Decoded>(decoded);
+    {
+      auto e = editor->try_borrow_mut();
+      if (!e) return quillframe_base::err(kBusy);
+      (*e)->pump();
+      (*e)->handle_host(quillframe_model::controller::HostChange{
+          quillframe_model::controller::HostChange::State{std::move(d.values)}});
+      (*e)->restore_ui_state(d.pairs);
+    }
+    const auto* params = host.template extension<abi::HostParams>(abi::kExtParams);
+    if (params != nullptr && params->rescan != nullptr) params->rescan(host.raw(), abi::kParamRescanValues);
+    // A NaN current zoom always differs. Without a window the new zoom is
+    // simply kept; the window, when open, is resized first.
+    if (d.zoom && !(*d.zoom == zoom)) zoom = *d.zoom;
+    request_flush_if_needed();
+    return {};
   }
 
   // The audio end of the link, present whenever no processor exists.
@@ -239,9 +282,9 @@ class Clap {
     main_->flush(in, out);
   }
 
-  // State: not offered by this build yet; the host is told so.
-  quillframe_base::Status save(const abi::OutputStream&) { return quillframe_base::err("state is not supported yet"); }
-  quillframe_base::Status load(const abi::InputStream&) { return quillframe_base::err("state is not supported yet"); }
+  // State extension.
+  quillframe_base::Status save(const abi::OutputStream& stream) { return main_->save(stream); }
+  quillframe_base::Status load(const abi::InputStream& stream) { return main_->load(stream); }
 
   // Timer support; the timer id is not looked at.
   void on_timer(abi::clap_id) { main_->on_timer(); }

@@ -7,11 +7,15 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "quillframe-base/result.h"
 #include "quillframe-bridge/engine.h"
 #include "quillframe-bridge/link.h"
+#include "quillframe-model/controller.h"
 #include "quillframe-model/param.h"
 #include "quillframe-model/preset.h"
 #include "quillframe/store.h"
@@ -20,12 +24,17 @@ namespace quillframe_clap {
 
 // The editor's model side as the frame uses it on the main thread: the pump
 // that takes host values in and sends editor edits out, the flag that asks for
-// a host flush, the model's current values, the running product identity and
-// the preset hand-over.
+// a host flush, the model's current values, the running product identity,
+// the preset hand-over, and for the plug-in state: host changes of a whole
+// value set and the editor's own key/value pairs.
 template <class S>
 concept EditorStateOf = requires(S& s, std::unique_ptr<quillframe::presets::PresetStore> store,
-                                 std::span<const quillframe_model::preset::FactoryPreset> factory) {
+                                 std::span<const quillframe_model::preset::FactoryPreset> factory,
+                                 const std::vector<std::pair<std::string, std::string>>& pairs) {
   s.pump();
+  s.handle_host(quillframe_model::controller::HostChange{});
+  { s.ui_state() } -> std::convertible_to<std::vector<std::pair<std::string, std::string>>>;
+  s.restore_ui_state(pairs);
   { s.host_flush } -> std::convertible_to<bool>;
   s.host_flush = false;
   { s.model.values() } -> std::convertible_to<std::span<const float>>;

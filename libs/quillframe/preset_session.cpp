@@ -7,6 +7,7 @@
 #include "quillframe-base/numeric.h"
 #include "quillframe/editor_state.h"
 #include "quillframe/presets.h"
+#include "quillframe/uniform.h"
 
 namespace quillframe::editor {
 
@@ -18,31 +19,12 @@ using quillframe_base::Result;
 using quillframe_base::Status;
 using quillframe_bridge::event::EngineEvent;
 using quillframe_model::model::Origin;
-using quillframe_model::param::ParamKind;
 
 namespace {
 
 std::string quoted(std::string_view name) { return "\u201C" + std::string(name) + "\u201D"; }
 
 std::string import_failed(std::string_view reason) { return "Couldn't import: " + std::string(reason); }
-
-// One draw per parameter, in table order: a position through the taper for
-// continuous rows (and stepped rows without labels), else a step.
-std::vector<float> table_uniform(Rng& rng, std::span<const ParamSpec> specs) {
-  std::vector<float> out;
-  out.reserve(specs.size());
-  for (const auto& spec : specs) {
-    const std::size_t labels = spec.kind.labels.size();
-    if (spec.kind.tag == ParamKind::Tag::Toggle) {
-      out.push_back(spec.clamp(spec.min + static_cast<float>(rng.below(2))));
-    } else if (spec.kind.tag == ParamKind::Tag::Stepped && labels > 0) {
-      out.push_back(spec.clamp(spec.min + static_cast<float>(rng.below(labels))));
-    } else {
-      out.push_back(spec.denormalize(rng.unit()));
-    }
-  }
-  return out;
-}
 
 struct Entry {
   presets::Place place;
@@ -230,7 +212,7 @@ void EditorState::randomise_preset_seeded(Seed seed) {
     if (!sound.category.empty()) category = std::move(sound.category);
     if (sound.label) label = std::move(*sound.label);
   } else {
-    values = table_uniform(rng, specs);
+    values = quillframe::random::uniform(rng, specs);
   }
 
   Preset preset;

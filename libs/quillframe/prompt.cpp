@@ -50,8 +50,10 @@ std::ostream& operator<<(std::ostream& os, const Prompt& p) {
 void PromptReply::send(std::optional<std::string> text) const {
   auto slot = slot_.lock();
   if (!slot || slot->has_value()) return;
-  if (text) *slot = Answer(std::in_place_type<std::string>, std::move(*text));
-  else *slot = Answer(Dismissed{});
+  // Built in place: assigning a temporary variant trips a false
+  // maybe-uninitialized warning in optimised builds.
+  if (text) slot->emplace(std::in_place_type<std::string>, std::move(*text));
+  else slot->emplace(Dismissed{});
 }
 
 Prompt ScriptedPrompt::prompt(const std::string& title, const std::string& text) {

@@ -10,11 +10,11 @@
 #include <map>
 #include <vector>
 
+#include "brontalune/engine/effects.h"
 #include "brontalune/engine/param_table.h"
 #include "brontalune/engine/patch.h"
 #include "brontalune/engine/synth.h"
 #include "brontalune/src/factory.h"
-#include "orvane-fx/chain.h"
 #include "quillframe-model/preset.h"
 
 namespace brontalune {
@@ -70,9 +70,7 @@ Render render(const quillframe_model::preset::FactoryPreset& entry) {
   const auto patch = brontalune_engine::synth::Patch::from_values(
       std::span<const float, brontalune_engine::params::PARAM_COUNT>(values.data(), values.size()));
   brontalune_engine::synth::Synth synth(patch, kRate);
-  orvane_fx::chain::TailFx fx(kRate);
-  fx.set_params(patch.fx, false);
-  fx.master_gain.current = fx.master_gain.target;
+  brontalune_engine::fx::Fx fx(patch.fx, kRate);
 
   const bool bass = entry.folder == "Bass";
   const std::uint8_t chord[4] = {static_cast<std::uint8_t>(bass ? 36 : 60), static_cast<std::uint8_t>(bass ? 43 : 64),
@@ -91,7 +89,7 @@ Render render(const quillframe_model::preset::FactoryPreset& entry) {
     std::fill(l.begin(), l.end(), 0.0f);
     std::fill(rr.begin(), rr.end(), 0.0f);
     synth.render(l, rr);
-    fx.run(patch.fx.limiter, l, rr, ol, orr);
+    fx.process(l, rr, ol, orr);
     for (std::size_t i = 0; i < kBlock; ++i) {
       if (!std::isfinite(ol[i]) || !std::isfinite(orr[i])) r.finite = false;
       r.peak_db = std::max(r.peak_db, db(std::max(std::fabs(ol[i]), std::fabs(orr[i]))));

@@ -186,13 +186,4 @@ TEST_F(Instance, PortsAndLatency) {
   EXPECT_EQ(product.ext<abi::PluginLatency>(plugin, abi::kExtLatency)->get(plugin), 0u);
 }
 
-TEST_F(Instance, StateIsRefusedUntilItIsSupported) {
-  const auto* state = product.ext<abi::PluginState>(plugin, abi::kExtState);
-  test_host::OutputStream out;
-  EXPECT_FALSE(state->save(plugin, out.get()));
-  test_host::InputStream in({});
-  EXPECT_FALSE(state->load(plugin, in.get()));
-  EXPECT_FALSE(state->save(plugin, nullptr));
-}
-
 }  // namespace

@@ -23,6 +23,7 @@ struct Product {
   test_product::HoldEditor hold = nullptr;
   test_product::ModelValue model_value = nullptr;
   test_product::Facts facts = nullptr;
+  test_product::UiStateOf ui_state = nullptr;
   test_product::EngineValue engine_value = nullptr;
 
   Product() {
@@ -32,6 +33,7 @@ struct Product {
     hold = reinterpret_cast<test_product::HoldEditor>(lib.symbol("test_product_hold_editor"));
     model_value = reinterpret_cast<test_product::ModelValue>(lib.symbol("test_product_model_value"));
     facts = reinterpret_cast<test_product::Facts>(lib.symbol("test_product_facts"));
+    ui_state = reinterpret_cast<test_product::UiStateOf>(lib.symbol("test_product_ui_state"));
     engine_value = reinterpret_cast<test_product::EngineValue>(lib.symbol("test_product_engine_value"));
   }
 

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -198,18 +199,49 @@ TEST_F(DirStoreTest, FailedWriteKeepsTheOldFileAndNoTemporary) {
   EXPECT_THAT(error_of(written), HasSubstr(base_ + "/.Keep.preset."));
   EXPECT_EQ(slurp(base_ + "/Keep.preset"), "old");
   EXPECT_EQ(entries(base_), (std::vector<std::string>{"Keep.preset"}));
+
+  // A replace that fails (a folder stands at the preset's file name) also
+  // leaves no temporary behind.
+  ASSERT_EQ(::mkdir((base_ + "/Dir.preset").c_str(), 0777), 0);
+  put(base_ + "/Dir.preset/inside", "x");
+  EXPECT_THAT(error_of(s.write(PresetPath::root("Dir"), "text")), HasSubstr(base_ + "/Dir.preset: "));
+  EXPECT_EQ(entries(base_), (std::vector<std::string>{"Dir.preset", "Keep.preset"}));
+  EXPECT_EQ(slurp(base_ + "/Dir.preset/inside"), "x");
 }
 
 TEST_F(DirStoreTest, ReadOnlyFolderRefusesAndKeepsEverything) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   DirStore s(base_);
   ASSERT_TRUE(s.write(PresetPath::root("Keep"), "old"));
+  ASSERT_TRUE(s.add_folder("Pads"));
   ASSERT_EQ(::chmod(base_.c_str(), 0555), 0);
-  EXPECT_THAT(error_of(s.write(PresetPath::root("Keep"), "new")), HasSubstr("Permission denied (os error 13)"));
-  EXPECT_THAT(error_of(s.rename(PresetPath::root("Keep"), "Other")), HasSubstr("Permission denied (os error 13)"));
+  // Permissions do not bind the superuser: a child that gives up root tries
+  // the changes instead.
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(std::system(("chmod -R a+rX '" + top_ + "'").c_str()), 0);
+  }
+  const pid_t pid = root ? ::fork() : 0;
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (root && ::setuid(65534) != 0) ::_exit(3);
+    const bool refused =
+        error_of(s.write(PresetPath::root("Keep"), "new")).ends_with("Permission denied (os error 13)") &&
+        error_of(s.rename(PresetPath::root("Keep"), "Other")).ends_with("Permission denied (os error 13)") &&
+        error_of(s.remove(PresetPath::root("Keep"))).ends_with("Permission denied (os error 13)") &&
+        error_of(s.remove_folder("Pads")).ends_with("Permission denied (os error 13)");
+    if (!root) {
+      EXPECT_TRUE(refused);
+    } else {
+      ::_exit(refused ? 0 : 1);
+    }
+  } else {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
   ::chmod(base_.c_str(), 0755);
   EXPECT_EQ(slurp(base_ + "/Keep.preset"), "old");
-  EXPECT_EQ(entries(base_), (std::vector<std::string>{"Keep.preset"}));
+  EXPECT_EQ(entries(base_), (std::vector<std::string>{"Keep.preset", "Pads"}));
 }
 
 TEST_F(DirStoreTest, RenameAndMove) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <type_traits>
 
 #include "editor_fixture.h"
 #include "quillframe-model/binding_described.h"
@@ -21,6 +22,9 @@ void drag(editor::EditorState& s, quillframe_core::layout::ControlId c, std::ini
   s.controller.handle_control(s.model, c, g::DragEnd{c, {}});
   s.flush_engine();
 }
+
+// Product state builders hand the state back by value.
+static_assert(std::is_move_constructible_v<editor::EditorState>);
 
 TEST(EditorState, ConstructionShowsPageZeroOfEveryGroupFirst) {
   Editor e;

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "quillframe-clap/abi.h"
 
@@ -29,7 +32,12 @@ struct EditorFacts {
   char version[16];
   std::uint32_t factory_count;
   bool memory_store;
+  int whole_loads;  // whole-state host changes applied
 };
 using Facts = bool (*)(const quillframe_clap::abi::Plugin* plugin, EditorFacts* out);
+// The editor's key/value pairs, as state save takes them and load restores
+// them; the tests read and set them in place.
+using UiState = std::vector<std::pair<std::string, std::string>>;
+using UiStateOf = UiState* (*)(const quillframe_clap::abi::Plugin* plugin);
 
 }  // namespace test_product

@@ -3,12 +3,14 @@
 // that differ from their rows, an engine whose output shows when notes and
 // values arrive, and an editor state that records what the frame gives it.
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "hooks.h"
@@ -113,6 +115,9 @@ struct Presets {
 
 struct Editor {
   Model model;
+  std::span<const ParamSpec> table;
+  UiState ui;
+  int whole_loads = 0;
   bool host_flush = false;
   Presets presets;
   std::unique_ptr<quillframe_bridge::link::EngineLink> link;
@@ -129,6 +134,25 @@ struct Editor {
     ++pumps;
     return taken;
   }
+  // Values are clamped by their rows as the real controller does; a whole
+  // state returns the others to their defaults and goes to the audio side in
+  // one step.
+  void handle_host(quillframe_model::controller::HostChange change) {
+    using quillframe_model::controller::HostChange;
+    if (auto* one = std::get_if<HostChange::Value>(&change.change)) {
+      model.v[one->param] = table[one->param].clamp(one->value);
+      return;
+    }
+    auto& whole = std::get<HostChange::State>(change.change);
+    for (std::size_t i = 0; i < table.size(); ++i) model.v[i] = table[i].default_value;
+    for (const auto& [index, value] : whole.pairs)
+      if (index < table.size() && std::isfinite(value)) model.v[index] = table[index].clamp(value);
+    ++whole_loads;
+    link->load(model.v);
+    host_flush = true;
+  }
+  UiState ui_state() const { return ui; }
+  void restore_ui_state(const UiState& pairs) { ui = pairs; }
   void set_presets(std::unique_ptr<quillframe::presets::PresetStore> s,
                    std::span<const quillframe_model::preset::FactoryPreset> f) {
     store = std::move(s);
@@ -171,6 +195,7 @@ struct Product {
   using Editor = test_product::Editor;
   static Editor state(std::unique_ptr<quillframe_bridge::link::EngineLink> link) {
     Editor e;
+    e.table = params();
     for (const auto& row : params()) e.model.v.push_back(row.default_value);
     e.link = std::move(link);
     return e;
@@ -229,7 +254,14 @@ __attribute__((visibility("default"))) bool test_product_facts(const quillframe_
               std::min(e->presets.app.version.size(), sizeof out->version - 1));
   out->factory_count = static_cast<std::uint32_t>(e->factory.size());
   out->memory_store = dynamic_cast<const quillframe::presets::MemoryStore*>(e->store.get()) != nullptr;
+  out->whole_loads = e->whole_loads;
   return true;
+}
+
+__attribute__((visibility("default"))) test_product::UiState* test_product_ui_state(
+    const quillframe_clap::abi::Plugin* p) {
+  auto* i = test_product::Binding::instance_of(p);
+  return i != nullptr ? &i->main_thread().editor->borrow_mut()->ui : nullptr;
 }
 
 __attribute__((visibility("default"))) float test_product_engine_value(const quillframe_clap::abi::Plugin* p) {

@@ -1,0 +1,218 @@
+#include "quillframe-clap/state.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <ostream>
+#include <string_view>
+
+#include "quillframe-host-native/zoom.h"
+
+namespace quillframe_clap::state {
+
+namespace {
+
+constexpr std::array<std::uint8_t, 4> kMagic = {'Q', 'F', 'S', 'T'};
+constexpr std::size_t kMaxText = 0xFFFF;
+constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr char kReplacement[] = "\xEF\xBF\xBD";
+
+void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+void put_f32(std::vector<std::uint8_t>& out, float v) { put_u32(out, std::bit_cast<std::uint32_t>(v)); }
+
+// Callers have checked that the bytes are there.
+std::uint16_t get_u16(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+std::uint32_t get_u32(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+         static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+float get_f32(std::span<const std::uint8_t> b, std::size_t at) { return std::bit_cast<float>(get_u32(b, at)); }
+
+// At most 65535 bytes, ending on a character boundary. A UTF-8 character is
+// at most four bytes, so the cut backs off over at most three continuation
+// bytes (text that is not UTF-8 is cut there all the same).
+void put_text(std::vector<std::uint8_t>& out, std::string_view text) {
+  std::size_t n = text.size();
+  if (n > kMaxText) {
+    n = kMaxText;
+    for (int back = 0; back < 3 && n > 0 && (static_cast<std::uint8_t>(text[n]) & 0xC0) == 0x80; ++back) --n;
+  }
+  put_u16(out, static_cast<std::uint16_t>(n));
+  out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+// UTF-8 with every maximal invalid subpart replaced by one U+FFFD.
+std::string lossy_utf8(std::span<const std::uint8_t> b) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < b.size()) {
+    const std::uint8_t c = b[i];
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    std::size_t len = 0;
+    std::uint8_t lo = 0x80, hi = 0xBF;  // range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    }
+    std::size_t good = 1;  // bytes of a valid prefix
+    if (len > 0) {
+      while (good < len && i + good < b.size()) {
+        const std::uint8_t next = b[i + good];
+        const bool ok = good == 1 ? next >= lo && next <= hi : next >= 0x80 && next <= 0xBF;
+        if (!ok) break;
+        ++good;
+      }
+    }
+    if (len > 0 && good == len) {
+      out.append(reinterpret_cast<const char*>(b.data() + i), len);
+    } else {
+      out += kReplacement;
+    }
+    i += good;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string DecodeError::text() const {
+  switch (kind) {
+    case Kind::BadMagic:
+      return "not quillframe state (bad magic)";
+    case Kind::UnsupportedVersion:
+      return "state version " + std::to_string(version) + " is newer than this build supports (" +
+             std::to_string(kVersion) + ")";
+    case Kind::Truncated:
+      break;
+  }
+  return "state is truncated";
+}
+
+std::ostream& operator<<(std::ostream& os, const DecodeError& e) { return os << e.text(); }
+
+std::vector<std::uint8_t> encode(std::span<const ParamSpec> table, std::span<const float> values,
+                                 const UiPairs& pairs, float zoom) {
+  quillframe_base::check(values.size() == table.size(), "state encode needs one value per parameter");
+  std::vector<std::uint8_t> out;
+  out.reserve(16 + 8 * table.size());
+  // Byte by byte: a range insert into the fresh vector trips a false
+  // overflow warning in optimised builds.
+  for (const std::uint8_t b : kMagic) out.push_back(b);
+  put_u32(out, kVersion);
+  put_u32(out, static_cast<std::uint32_t>(table.size()));
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    put_u32(out, table[i].id);
+    put_f32(out, values[i]);
+  }
+  put_f32(out, zoom);
+  put_u32(out, static_cast<std::uint32_t>(pairs.size()));
+  for (const auto& [key, value] : pairs) {
+    put_text(out, key);
+    put_text(out, value);
+  }
+  return out;
+}
+
+Decoding<Decoded> decode(std::span<const std::uint8_t> blob, const params::ParamIds& ids) {
+  const std::size_t len = blob.size();
+  if (len < 4 || !std::equal(kMagic.begin(), kMagic.end(), blob.begin())) return DecodeError::bad_magic();
+  if (len < 12) return DecodeError::truncated();
+  const std::uint32_t version = get_u32(blob, 4);
+  if (version < 1 || version > kVersion) return DecodeError::unsupported_version(version);
+  const std::size_t zoom_size = version >= 2 ? 4 : 0;
+  if (len - 12 < zoom_size) return DecodeError::truncated();
+  const std::size_t n = get_u32(blob, 8);
+  if ((len - 12 - zoom_size) / 8 < n) return DecodeError::truncated();
+
+  Decoded out;
+  // Bounded by the table, never by the count the blob claims.
+  out.values.reserve(std::min(n, ids.size()));
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t id = get_u32(blob, 12 + 8 * i);
+    if (id == abi::kInvalidId) continue;
+    if (const auto index = ids.index(id)) out.values.emplace_back(*index, get_f32(blob, 16 + 8 * i));
+  }
+  if (version >= 2) {
+    const float zoom = get_f32(blob, 12 + 8 * n);
+    if (std::isfinite(zoom)) out.zoom = quillframe_host_native::zoom::nearest_zoom(zoom);
+  }
+  if (version >= 3) {
+    auto pairs = decode_ui(blob, 16 + 8 * n);
+    if (auto* e = std::get_if<DecodeError>(&pairs)) return *e;
+    out.pairs = std::move(std::get<UiPairs>(pairs));
+  }
+  return out;
+}
+
+Decoding<UiPairs> decode_ui(std::span<const std::uint8_t> blob, std::size_t offset) {
+  const std::size_t len = blob.size();
+  std::size_t p = offset;
+  auto left = [&] { return p <= len ? len - p : 0; };
+  if (left() < 4) return DecodeError::truncated();
+  const std::uint32_t m = get_u32(blob, p);
+  p += 4;
+  UiPairs pairs;  // grows one pair at a time: the count is not trusted
+  auto text = [&](std::string& out) {
+    if (left() < 2) return false;
+    const std::size_t k = get_u16(blob, p);
+    p += 2;
+    if (left() < k) return false;
+    out = lossy_utf8(blob.subspan(p, k));
+    p += k;
+    return true;
+  };
+  for (std::uint32_t i = 0; i < m; ++i) {
+    std::pair<std::string, std::string> pair;
+    if (!text(pair.first) || !text(pair.second)) return DecodeError::truncated();
+    pairs.push_back(std::move(pair));
+  }
+  return pairs;
+}
+
+quillframe_base::Result<std::vector<std::uint8_t>> read_stream(const abi::InputStream& stream) {
+  static constexpr char kFailure[] = "could not read state";
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::uint8_t> chunk(kReadChunk);
+  for (;;) {
+    // Once full, one more byte would be too many: the end must come now.
+    const std::size_t want = bytes.size() == kMaxStateBytes ? 1 : std::min(kReadChunk, kMaxStateBytes - bytes.size());
+    const std::int64_t n = stream.read(&stream, chunk.data(), want);
+    if (n == 0) break;
+    if (n < 0 || static_cast<std::uint64_t>(n) > want || bytes.size() == kMaxStateBytes)
+      return quillframe_base::err(kFailure);
+    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
+  }
+  return bytes;
+}
+
+quillframe_base::Status write_stream(const abi::OutputStream& stream, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const std::int64_t n = stream.write(&stream, bytes.data(), bytes.size());
+    if (n <= 0 || static_cast<std::uint64_t>(n) > bytes.size()) return quillframe_base::err("could not write state");
+    bytes = bytes.subspan(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+}  // namespace quillframe_clap::state

@@ -1,0 +1,27 @@
+// The editor's zoom steps and the snapping of any zoom to one of them.
+#pragma once
+
+#include <array>
+#include <cmath>
+
+namespace quillframe_host_native::zoom {
+
+inline constexpr std::array<float, 5> kZoomSteps = {0.75f, 1.0f, 1.25f, 1.5f, 2.0f};
+
+// The step nearest to `zoom`. Steps are examined from the smallest and a later
+// one wins only when strictly nearer, so a value halfway between two steps
+// gives the smaller one. NaN gives the first step.
+inline float nearest_zoom(float zoom) {
+  float best = kZoomSteps[0];
+  float best_distance = std::fabs(zoom - best);
+  for (float step : kZoomSteps) {
+    const float d = std::fabs(zoom - step);
+    if (d < best_distance) {
+      best = step;
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
+}  // namespace quillframe_host_native::zoom

@@ -1,0 +1,260 @@
+// Renders notes through the engine into a 32-bit float stereo WAV file,
+// without a host:
+//   brontalune-render [--rate HZ] [--block FRAMES] [--seconds S] [--preset FILE]
+//                     [--set "NAME=VALUE"]... [--note KEY:VELOCITY:START:LENGTH]... -o OUT.wav
+// Parameters start at the table's defaults, then take the preset file, then
+// each --set in order. A bad argument prints one line naming it and exits
+// with status 2, leaving no output file.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "brontalune/engine/bridge.h"
+#include "brontalune/engine/param_table.h"
+#include "quillframe-clap/fpu.h"
+#include "quillframe-model/preset.h"
+#include "wav.h"
+
+namespace {
+
+using brontalune_engine::bridge::BrontaluneEngine;
+using quillframe_bridge::note::NoteEvent;
+
+constexpr int kUsageError = 2;
+constexpr std::uint64_t kMaxWavFrames = 0xFFFFFF00u / 8;  // the data chunk's 32-bit size
+
+[[noreturn]] void fail(const std::string& message) {
+  std::fprintf(stderr, "brontalune-render: %s\n", message.c_str());
+  std::exit(kUsageError);
+}
+
+std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+template <class T>
+std::optional<T> number(std::string_view s) {
+  T v{};
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  if constexpr (std::is_floating_point_v<T>)
+    if (!std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+struct Note {
+  std::uint8_t key;
+  float velocity;
+  double start;
+  double length;
+};
+
+struct Options {
+  double rate = 48000.0;
+  std::string rate_text = "48000";
+  std::uint64_t block = 256;
+  std::optional<double> seconds;
+  std::optional<std::string> preset;
+  std::vector<std::string> sets;
+  std::vector<Note> notes;
+  std::optional<std::string> out;
+};
+
+Note parse_note(std::string_view arg) {
+  std::vector<std::string_view> parts;
+  for (std::size_t p = 0;;) {
+    const std::size_t colon = arg.find(':', p);
+    parts.push_back(arg.substr(p, colon == std::string_view::npos ? std::string_view::npos : colon - p));
+    if (colon == std::string_view::npos) break;
+    p = colon + 1;
+  }
+  const auto bad = [&](const char* why) { fail("bad note " + quoted(arg) + ": " + why); };
+  if (parts.size() != 4) bad("expected KEY:VELOCITY:START:LENGTH");
+  const auto key = number<int>(parts[0]);
+  const auto velocity = number<float>(parts[1]);
+  const auto start = number<double>(parts[2]);
+  const auto length = number<double>(parts[3]);
+  if (!key || *key < 0 || *key > 127) bad("KEY must be a whole number from 0 to 127");
+  if (!velocity || *velocity < 0.0f || *velocity > 1.0f) bad("VELOCITY must lie from 0 to 1");
+  if (!start || *start < 0.0) bad("START must be seconds, 0 or more");
+  if (!length || *length < 0.0) bad("LENGTH must be seconds, 0 or more");
+  return Note{static_cast<std::uint8_t>(*key), *velocity, *start, *length};
+}
+
+Options parse_args(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const auto value = [&]() -> std::string_view {
+      if (i + 1 >= argc) fail(std::string(arg) + " needs a value");
+      return argv[++i];
+    };
+    if (arg == "--rate") {
+      const std::string_view v = value();
+      const auto r = number<double>(v);
+      if (!r || *r <= 0.0 || std::round(*r) != *r) fail("bad --rate " + quoted(v) + ": expected whole Hz");
+      o.rate = *r;
+      o.rate_text = std::string(v);
+    } else if (arg == "--block") {
+      const std::string_view v = value();
+      const auto b = number<std::uint64_t>(v);
+      if (!b || *b == 0 || *b > 1048576) fail("bad --block " + quoted(v) + ": expected 1 to 1048576 frames");
+      o.block = *b;
+    } else if (arg == "--seconds") {
+      const std::string_view v = value();
+      const auto s = number<double>(v);
+      if (!s || *s < 0.0) fail("bad --seconds " + quoted(v) + ": expected seconds, 0 or more");
+      o.seconds = *s;
+    } else if (arg == "--preset") {
+      o.preset = std::string(value());
+    } else if (arg == "--set") {
+      o.sets.emplace_back(value());
+    } else if (arg == "--note") {
+      o.notes.push_back(parse_note(value()));
+    } else if (arg == "-o") {
+      o.out = std::string(value());
+    } else {
+      fail("unknown argument " + quoted(arg));
+    }
+  }
+  if (!o.out) fail("missing -o OUT.wav");
+  return o;
+}
+
+const quillframe_model::param::ParamSpec* find_param(std::string_view name) {
+  for (const auto& row : brontalune::PARAMS)
+    if (row.name == name) return &row;
+  return nullptr;
+}
+
+// The row's own text parser; a bare number is the plain value.
+void apply_set(std::vector<float>& values, std::string_view arg) {
+  const std::size_t eq = arg.find('=');
+  if (eq == std::string_view::npos) fail("bad --set " + quoted(arg) + ": expected NAME=VALUE");
+  const std::string_view name = arg.substr(0, eq);
+  const std::string_view text = arg.substr(eq + 1);
+  const auto* row = find_param(name);
+  if (row == nullptr) fail("unknown parameter " + quoted(name) + " in --set " + quoted(arg));
+  // Step labels come first ("Width=2" is two members); a bare number on a
+  // continuous row bypasses any display transform.
+  const std::optional<float> bare = number<float>(text);
+  const std::optional<float> v = bare && row->kind.is_continuous() ? row->clamp(*bare) : row->parse(text);
+  if (!v) fail("bad value " + quoted(text) + " for " + quoted(name) + " in --set " + quoted(arg));
+  values[row->id] = *v;
+}
+
+void apply_preset(std::vector<float>& values, const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) fail("cannot read --preset " + quoted(path));
+  std::ostringstream text;
+  text << in.rdbuf();
+  const auto preset = quillframe_model::preset::Preset::parse(text.str());
+  if (!preset.ok()) fail("bad --preset " + quoted(path) + ": " + preset.error());
+  values = preset->values_for(brontalune::PARAMS);
+}
+
+struct Event {
+  std::uint64_t frame;
+  bool on;  // offs sort before ons at the same frame, so a key can restart
+  Note note;
+};
+
+std::string db(double x) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", 20.0 * std::log10(x));
+  return buf;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options o = parse_args(argc, argv);
+
+  std::vector<float> values;
+  for (const auto& row : brontalune::PARAMS) values.push_back(row.default_value);
+  if (o.preset) apply_preset(values, *o.preset);
+  for (const std::string& s : o.sets) apply_set(values, s);
+
+  const auto rate = static_cast<float>(o.rate);
+  auto made = BrontaluneEngine::create(rate);
+  if (!made.ok()) fail("bad --rate " + quoted(o.rate_text) + ": " + made.error());
+  BrontaluneEngine engine = std::move(made).value();
+  for (std::uint32_t i = 0; i < values.size(); ++i) engine.set_param(i, values[i]);
+  engine.reset();
+
+  double end = 0.0;
+  for (const Note& n : o.notes) end = std::max(end, n.start + n.length);
+  const double seconds = o.seconds.value_or(end + 2.0);
+  const double total_d = std::round(seconds * o.rate);
+  if (total_d > static_cast<double>(kMaxWavFrames)) fail("bad --seconds: too long for a WAV file");
+  const auto total = static_cast<std::uint64_t>(total_d);
+  const auto at = [&](double t) { return static_cast<std::uint64_t>(std::round(t * o.rate)); };
+
+  std::vector<Event> events;
+  for (const Note& n : o.notes) {
+    events.push_back({at(n.start), true, n});
+    events.push_back({at(n.start + n.length), false, n});
+  }
+  std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+    return a.frame != b.frame ? a.frame < b.frame : (!a.on && b.on);
+  });
+
+  brontalune_render::WavWriter wav;
+  const std::string& out = *o.out;
+  if (!wav.open(out, static_cast<std::uint32_t>(o.rate), total)) {
+    std::remove(out.c_str());
+    fail("cannot write -o " + quoted(out));
+  }
+
+  std::vector<float> left(o.block), right(o.block);
+  double peak[2] = {0.0, 0.0}, sum[2] = {0.0, 0.0};
+  std::size_t next = 0;
+  const quillframe_bridge::transport::Transport transport;
+  const quillframe_clap::fpu::DenormalsOff flush;  // as the plug-in's process calls do
+  for (std::uint64_t start = 0; start < total; start += o.block) {
+    const std::uint64_t n = std::min<std::uint64_t>(o.block, total - start);
+    engine.transport(transport);
+    // Events split the block at their frames, as a host's would.
+    for (std::uint64_t p = 0; p < n;) {
+      for (; next < events.size() && events[next].frame <= start + p; ++next) {
+        const Event& e = events[next];
+        if (e.on)
+          engine.note(NoteEvent::NoteOn{0, e.note.key, e.note.velocity});
+        else
+          engine.note(NoteEvent::NoteOff{0, e.note.key, 0.0f});
+      }
+      std::uint64_t q = n;
+      if (next < events.size()) q = std::min<std::uint64_t>(n, events[next].frame - start);
+      const std::span<float> ch[2] = {std::span<float>(left).subspan(p, q - p),
+                                      std::span<float>(right).subspan(p, q - p)};
+      engine.process(ch);
+      p = q;
+    }
+    for (std::uint64_t i = 0; i < n; ++i) {
+      for (int c = 0; c < 2; ++c) {
+        const double x = c == 0 ? left[i] : right[i];
+        peak[c] = std::max(peak[c], std::fabs(x));
+        sum[c] += x * x;
+      }
+    }
+    if (!wav.write(std::span<const float>(left).first(n), std::span<const float>(right).first(n))) {
+      wav.close();
+      std::remove(out.c_str());
+      fail("cannot write -o " + quoted(out));
+    }
+  }
+  if (!wav.close()) {
+    std::remove(out.c_str());
+    fail("cannot write -o " + quoted(out));
+  }
+  const double frames = static_cast<double>(std::max<std::uint64_t>(total, 1));
+  std::printf("peak %s %s, rms %s %s\n", db(peak[0]).c_str(), db(peak[1]).c_str(),
+              db(std::sqrt(sum[0] / frames)).c_str(), db(std::sqrt(sum[1] / frames)).c_str());
+  return 0;
+}

@@ -1,0 +1,56 @@
+#!/bin/sh
+# The renderer's command line: a short render writes a float WAV of the
+# expected size and prints its levels; every bad argument exits with status
+# 2, names the argument and leaves no file behind.
+render="$1"
+dir="$2"
+rm -rf "$dir" && mkdir -p "$dir" || exit 1
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+out="$dir/ok.wav"
+line=$("$render" --rate 24000 --block 100 --set "Volume=-6 dB" --set "Width=2" --set "Limiter=On" \
+  --note 60:0.8:0:0.1 --note 67:1:0.05:0.1 -o "$out") || fail "render failed"
+echo "$line" | grep -Eq '^peak -?[0-9]+\.[0-9] -?[0-9]+\.[0-9], rms -?[0-9]+\.[0-9] -?[0-9]+\.[0-9]$' ||
+  fail "levels line: $line"
+# 0.15 s of notes plus 2 s at 24 kHz: 51600 frames of 8 bytes after a 56-byte header.
+size=$(wc -c <"$out")
+[ "$size" -eq $((56 + 51600 * 8)) ] || fail "file size $size"
+[ "$(od -A n -c -N 4 "$out" | tr -d ' ')" = RIFF ] || fail "no RIFF"
+head=$(od -A n -t x1 -j 8 -N 28 "$out" | tr -d ' \n')
+# WAVEfmt , 16, format 3 (float), 2 channels, 24000 Hz, 192000 bytes/s, 8, 32 bits
+[ "$head" = 57415645666d74201000000003000200c05d000000ee020008002000 ] || fail "header $head"
+
+preset="$dir/p.preset"
+printf '# quillframe preset\nname = Quiet\np61 = -40\n' >"$preset"
+quiet=$("$render" --seconds 0.5 --preset "$preset" --note 60:1:0:0.4 -o "$dir/quiet.wav") || fail "preset render"
+loud=$("$render" --seconds 0.5 --preset "$preset" --set Volume=0 --note 60:1:0:0.4 -o "$dir/loud.wav") || fail "set after preset"
+[ "$quiet" != "$loud" ] || fail "--set did not override the preset"
+
+bad() {
+  want="$1"
+  shift
+  rm -f "$dir/bad.wav"
+  msg=$("$render" "$@" -o "$dir/bad.wav" 2>&1 >/dev/null)
+  status=$?
+  [ "$status" -eq 2 ] || fail "status $status for $*"
+  [ ! -e "$dir/bad.wav" ] || fail "file left behind for $*"
+  [ "$(echo "$msg" | wc -l)" -eq 1 ] || fail "not one line for $*: $msg"
+  echo "$msg" | grep -qF -- "$want" || fail "message for $* lacks $want: $msg"
+}
+bad '"Osc 9 Level"' --set "Osc 9 Level=1"
+bad '"loud"' --set "Volume=loud"
+bad '"Volume"' --set "Volume"
+bad '"128:1:0:1"' --note 128:1:0:1
+bad '"60:1.5:0:1"' --note 60:1.5:0:1
+bad '"60:1:-1:1"' --note 60:1:-1:1
+bad '"60:1:0"' --note 60:1:0
+bad '"4000"' --rate 4000
+bad '"0"' --block 0
+bad '"--bogus"' --bogus
+bad 'nowhere.preset"' --preset "$dir/nowhere.preset"
+rm -f "$dir/none.wav"
+msg=$("$render" --seconds 0.1 -o "$dir/no/such/dir/x.wav" 2>&1 >/dev/null)
+[ $? -eq 2 ] || fail "unwritable output status"
+echo "$msg" | grep -qF "x.wav" || fail "unwritable output message: $msg"
+exit $failed
