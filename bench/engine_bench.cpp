@@ -50,11 +50,12 @@ void set_both(BrontaluneEngine& e, std::string_view field, std::string_view text
 }
 
 // Stacks of eight spread members with six inner points on both oscillators,
-// every segment and point walk moving, a 40 Hz sample-and-hold LFO 1 on the
+// every segment, point and drift walk moving, a 40 Hz sample-and-hold LFO 1 on the
 // morphs, and every effect on, with drive and the limiter.
 void full_load(BrontaluneEngine& e) {
   set(e, "Width", "8");
   set(e, "Stack Pan", "1");
+  set(e, "Drift", "8");
   set(e, "LFO 1 Shape", "S&H");
   set(e, "LFO 1 Rate", "40");
   set_both(e, "Level", "0.8");
