@@ -9,7 +9,7 @@
 #include <vector>
 #include <xmmintrin.h>
 
-#include "alloc_counter.h"
+#include "test-host/alloc_counter.h"
 #include "product_fixture.h"
 
 namespace {
@@ -300,7 +300,7 @@ TEST_F(Active, ProcessAllocatesNothingOverALongAutomatedRun) {
   for (int b = 0; b < kBlocks; ++b) {
     if (b % 50 == 0) product.edit(plugin, 1, static_cast<float>(b % 3));  // the editor's edits drain here too
     p.in_events = lists[b];
-    clap_test::CountAllocations count;
+    test_host::CountAllocations count;
     ASSERT_EQ(plugin->process(plugin, &p), abi::kProcessContinue);
     allocations += count.count();
   }
@@ -308,7 +308,7 @@ TEST_F(Active, ProcessAllocatesNothingOverALongAutomatedRun) {
   EXPECT_GT(queue.pushed, 0);
 
   // The counter sees the plug-in's own allocations (the test would be empty otherwise).
-  clap_test::CountAllocations count;
+  test_host::CountAllocations count;
   const abi::Plugin* other = product.create();
   other->destroy(other);
   EXPECT_GT(count.count(), 0);

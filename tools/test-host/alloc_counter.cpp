@@ -1,24 +1,24 @@
 // Replaces the global allocation functions; the loaded plug-in resolves them
 // here too.
-#include "alloc_counter.h"
+#include "test-host/alloc_counter.h"
 
 #include <cstdlib>
 #include <new>
 
-namespace clap_test {
+namespace test_host {
 std::atomic<bool> g_count_allocations{false};
 std::atomic<long> g_allocations{0};
-}  // namespace clap_test
+}  // namespace test_host
 
 namespace {
 
 void* allocate(std::size_t n) noexcept {
-  if (clap_test::g_count_allocations.load(std::memory_order_relaxed)) ++clap_test::g_allocations;
+  if (test_host::g_count_allocations.load(std::memory_order_relaxed)) ++test_host::g_allocations;
   return std::malloc(n == 0 ? 1 : n);
 }
 
 void* allocate(std::size_t n, std::align_val_t a) noexcept {
-  if (clap_test::g_count_allocations.load(std::memory_order_relaxed)) ++clap_test::g_allocations;
+  if (test_host::g_count_allocations.load(std::memory_order_relaxed)) ++test_host::g_allocations;
   const auto align = static_cast<std::size_t>(a);
   return std::aligned_alloc(align, (n + align - 1) / align * align + (n == 0 ? align : 0));
 }

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-namespace clap_test {
+namespace test_host {
 
 extern std::atomic<bool> g_count_allocations;
 extern std::atomic<long> g_allocations;
@@ -19,4 +19,4 @@ struct CountAllocations {
   long count() const { return g_allocations.load(); }
 };
 
-}  // namespace clap_test
+}  // namespace test_host
