@@ -82,6 +82,7 @@ EditorState::EditorState(const Layout& layout_, std::span<const ParamSpec> specs
 }
 
 void EditorState::compact_log() {
+  if (!view_attached) view_cursor = engine_cursor;
   const std::uint64_t cursors[] = {engine_cursor, view_cursor};
   model.log().compact(cursors);
 }

@@ -154,6 +154,10 @@ class EditorState {
   std::optional<std::pair<float, float>> pointer;
   bool host_flush = false;     // the host must be asked for a parameter flush
   bool pages_changed = false;  // the view must re-apply the pages
+  // Set by the editor view while one exists. Without a view nobody reads the
+  // log at the view cursor, so it follows the engine cursor and the log stays
+  // compact (a new view skips the whole log anyway).
+  bool view_attached = false;
 
  private:
   void compact_log();

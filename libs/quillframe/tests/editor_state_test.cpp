@@ -98,6 +98,19 @@ TEST(EditorState, HostValuesTakenByPumpAreAppliedWithoutUndoAndNeverSentBack) {
   EXPECT_EQ(e.state.pump(), 0u);
 }
 
+TEST(EditorState, HostAutomationWithNoViewOpenKeepsTheLogCompact) {
+  Editor e;
+  for (int i = 0; i < 5000; ++i) {
+    e.rec->host = {{0, (i % 100) / 100.0f}};
+    e.state.pump();
+  }
+  EXPECT_EQ(e.state.model.log().held(), 0u);
+  e.state.view_attached = true;
+  e.rec->host = {{0, 0.5f}};
+  e.state.pump();
+  EXPECT_EQ(e.state.model.log().held(), 1u) << "an open view still gets to read what changed";
+}
+
 TEST(EditorState, WholeStateFromTheHostLoadsAllValuesInOneStep) {
   Editor e;
   drag(e.state, 0, {-20});
