@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include "dialog_env.h"
+#include "quillframe-host-native/native_preset_io.h"
 
 namespace quillframe_host_native::dialog {
 namespace {
@@ -116,6 +117,37 @@ TEST_F(ZenityTest, DroppingAnOpenDialogEndsTheProgramAndJoins) {
   d.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
   EXPECT_NE(::kill(pid, 0), 0);  // gone and reaped
+}
+
+TEST_F(ZenityTest, PresetIoExportsAndImportsThroughTheDialogs) {
+  preset_io::NativePresetIo io({}, desktop_dialogs(2000));
+  auto next_event = [&] {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < until) {
+      if (auto e = io.take_event()) return e;
+      std::this_thread::sleep_for(5ms);
+    }
+    return std::optional<quillframe::presets::IoEvent>();
+  };
+  const std::string target = (zenity_.dir() / "out.preset").string();
+  zenity_.mode("answer", target);
+  io.export_file("$(reboot).preset", "name = $(reboot)\n");
+  auto e = next_event();
+  ASSERT_TRUE(e);
+  EXPECT_EQ(std::get<quillframe::presets::IoEvent::Exported>(e->event).file_name, "out.preset");
+  EXPECT_EQ(zenity_.args()[4], "--filename=$(reboot).preset");
+
+  io.import_file();
+  e = next_event();
+  ASSERT_TRUE(e);
+  EXPECT_EQ(std::get<quillframe::presets::IoEvent::Imported>(e->event).text, "name = $(reboot)\n");
+
+  zenity_.remove();
+  io.import_file();
+  e = next_event();
+  ASSERT_TRUE(e);
+  EXPECT_EQ(std::get<quillframe::presets::IoEvent::Message>(e->event).text,
+            "Couldn't import: no file dialog is available (it needs the desktop portal or zenity)");
 }
 
 }  // namespace
