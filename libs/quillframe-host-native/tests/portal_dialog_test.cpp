@@ -103,7 +103,7 @@ class FakePortal {
   static constexpr unsigned kTakeOver = 1 | 2 | 4;
 
  public:
-  enum class Act { Answer, Cancel, Spoof, Silent };
+  enum class Act { Answer, Cancel, Spoof, Silent, NoReply };
 
   FakePortal(const dbus::Api& a, const std::string& address, Act act, std::string uri)
       : a_(a), act_(act), uri_(std::move(uri)) {
@@ -211,6 +211,7 @@ class FakePortal {
           std::lock_guard lock(m_);
           call_ = c;
         }
+        if (act_ == Act::NoReply) continue;
         dbus::MessagePtr reply(a_, a_.message_new_method_return(m.get()));
         dbus::Iter it;
         a_.message_iter_init_append(reply.get(), &it);
@@ -226,7 +227,8 @@ class FakePortal {
             std::this_thread::sleep_for(150ms);
             respond(conn_, handle, 0, uri_);
             break;
-          case Act::Silent: break;
+          case Act::Silent:
+          case Act::NoReply: break;
         }
       }
     }
@@ -349,6 +351,23 @@ TEST_F(PortalTest, DroppingAnOpenDialogClosesTheRequestAndJoins) {
   const auto closed_by = std::chrono::steady_clock::now() + 5s;
   while (!fake->closed() && std::chrono::steady_clock::now() < closed_by) std::this_thread::sleep_for(5ms);
   EXPECT_TRUE(fake->closed());
+}
+
+TEST_F(PortalTest, APortalThatNeverRepliesCanBeDroppedOrTimesOutToZenity) {
+  auto fake = portal(FakePortal::Act::NoReply);
+  auto d = service_->start(testing::open_request());
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (!fake->call() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(fake->call());
+  const auto start = std::chrono::steady_clock::now();
+  d.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);  // well before the 3 s call timeout
+
+  auto quick = desktop_dialogs(200);
+  auto late = quick->start(testing::open_request());
+  const auto outcome = testing::wait_for(*late);
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->path, "/from/zenity.preset");
 }
 
 }  // namespace
