@@ -1,5 +1,6 @@
 #include "brontalune/plugin/plugin.h"
 
+#include "brontalune/src/state.h"
 #include "quillframe-host-native/folder_store.h"
 
 #ifndef BRONTALUNE_BUILD_ID
@@ -11,10 +12,7 @@ namespace brontalune_plugin {
 std::string_view build_id() { return BRONTALUNE_BUILD_ID; }
 
 quillframe::editor::EditorState BrontalunePlugin::state(std::unique_ptr<quillframe_bridge::link::EngineLink> link) {
-  // No faceplate controls are bound yet: the state holds the parameter model,
-  // the link and the presets, at the faceplate's size.
-  static const quillframe_core::layout::Layout kNoControls{{}, {}, {1120.0f, 570.0f}};
-  return quillframe::editor::EditorState(kNoControls, brontalune::PARAMS, {}, std::move(link));
+  return brontalune::state(std::move(link));
 }
 
 std::unique_ptr<quillframe::presets::PresetStore> BrontalunePlugin::preset_store() {

@@ -42,7 +42,8 @@ struct BrontalunePlugin {
   static quillframe_base::Result<Engine> engine(float sample_rate) { return Engine::create(sample_rate); }
 
   using Editor = quillframe::editor::EditorState;
-  // The editor state around the editor end of the link.
+  // The editor state around the editor end of the link: the faceplate's
+  // bindings, the randomiser and the product identity.
   static Editor state(std::unique_ptr<quillframe_bridge::link::EngineLink> link);
 
   // The per-user preset folder, or null when no data directory is known (the

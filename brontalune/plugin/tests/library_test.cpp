@@ -126,6 +126,32 @@ TEST_F(Library, InactiveFlushClampsHostValues) {
   EXPECT_TRUE(out.values().empty());
 }
 
+TEST_F(Library, StateSavedByOneInstanceLoadsIntoAnother) {
+  test_host::InputEvents in;
+  in.add(test_host::param(0, id(G::Volume), -6.5));
+  in.add(test_host::param(0, id(G::Lfo1Shape), 3.0));
+  params->flush(plugin, in.get(), nullptr);
+  const auto* state = static_cast<const abi::PluginState*>(plugin->get_extension(plugin, abi::kExtState));
+  ASSERT_NE(state, nullptr);
+  test_host::OutputStream saved;
+  ASSERT_TRUE(state->save(plugin, saved.get()));
+
+  const abi::Plugin* other = factory->create_plugin(factory, host.raw(), kId);
+  ASSERT_TRUE(other->init(other));
+  const auto* other_state = static_cast<const abi::PluginState*>(other->get_extension(other, abi::kExtState));
+  test_host::InputStream blob(saved.bytes);
+  ASSERT_TRUE(other_state->load(other, blob.get()));
+  const auto* other_params = static_cast<const abi::PluginParams*>(other->get_extension(other, abi::kExtParams));
+  for (std::uint32_t i = 0; i < 238; ++i) {
+    double mine = -1.0, theirs = -2.0;
+    ASSERT_TRUE(params->get_value(plugin, i, &mine));
+    ASSERT_TRUE(other_params->get_value(other, i, &theirs));
+    EXPECT_EQ(mine, theirs) << i;
+  }
+  EXPECT_EQ(value_of(id(G::Volume)), -6.5);
+  other->destroy(other);
+}
+
 struct Playing : Library {
   static constexpr std::uint32_t kFrames = 256;
   test_host::StereoOut audio{kFrames};
