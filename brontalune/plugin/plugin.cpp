@@ -1,5 +1,6 @@
 #include "brontalune/plugin/plugin.h"
 
+#include "brontalune/src/state.h"
 #include "quillframe-host-native/folder_store.h"
 
 #ifndef BRONTALUNE_BUILD_ID
@@ -9,6 +10,10 @@
 namespace brontalune_plugin {
 
 std::string_view build_id() { return BRONTALUNE_BUILD_ID; }
+
+quillframe::editor::EditorState BrontalunePlugin::state(std::unique_ptr<quillframe_bridge::link::EngineLink> link) {
+  return brontalune::state(std::move(link));
+}
 
 std::unique_ptr<quillframe::presets::PresetStore> BrontalunePlugin::preset_store() {
   auto store = quillframe_host_native::presets::DirStore::default_for(VENDOR, NAME);

@@ -1,5 +1,6 @@
 // The synthesizer as a product of the plug-in frame: its descriptor texts,
-// parameter table, factory presets and user preset store.
+// parameter table, factory presets, engine, editor state and user preset
+// store.
 #pragma once
 
 #include <array>
@@ -8,10 +9,14 @@
 #include <span>
 #include <string_view>
 
+#include "brontalune/engine/bridge.h"
 #include "brontalune/engine/param_table.h"
 #include "brontalune/src/factory.h"
+#include "quillframe-base/result.h"
+#include "quillframe-bridge/link.h"
 #include "quillframe-model/param.h"
 #include "quillframe-model/preset.h"
+#include "quillframe/editor_state.h"
 #include "quillframe/store.h"
 
 namespace brontalune_plugin {
@@ -31,6 +36,15 @@ struct BrontalunePlugin {
 
   static std::span<const quillframe_model::param::ParamSpec> params() { return brontalune::PARAMS; }
   static std::span<const quillframe_model::preset::FactoryPreset> factory() { return brontalune::FACTORY; }
+
+  using Engine = brontalune_engine::bridge::BrontaluneEngine;
+  // Refuses a sample rate the engine cannot run at.
+  static quillframe_base::Result<Engine> engine(float sample_rate) { return Engine::create(sample_rate); }
+
+  using Editor = quillframe::editor::EditorState;
+  // The editor state around the editor end of the link: the faceplate's
+  // bindings, the randomiser and the product identity.
+  static Editor state(std::unique_ptr<quillframe_bridge::link::EngineLink> link);
 
   // The per-user preset folder, or null when no data directory is known (the
   // frame then keeps user presets in memory).

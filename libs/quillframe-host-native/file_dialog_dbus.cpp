@@ -51,7 +51,9 @@ std::optional<Api> load() {
                   resolve(lib, "dbus_message_is_signal", a.message_is_signal) &&
                   resolve(lib, "dbus_message_is_method_call", a.message_is_method_call) &&
                   resolve(lib, "dbus_message_get_path", a.message_get_path) &&
-                  resolve(lib, "dbus_message_get_sender", a.message_get_sender);
+                  resolve(lib, "dbus_message_get_sender", a.message_get_sender) &&
+                  resolve(lib, "dbus_message_get_type", a.message_get_type) &&
+                  resolve(lib, "dbus_message_get_reply_serial", a.message_get_reply_serial);
   if (!ok) return std::nullopt;
   // Each dialog's connection is used by its own worker thread only, but the
   // library's globals are shared with whatever else in the host uses it.

@@ -69,7 +69,12 @@ struct Api {
   Bool (*message_is_method_call)(Message*, const char* iface, const char* method);
   const char* (*message_get_path)(Message*);
   const char* (*message_get_sender)(Message*);
+  int (*message_get_type)(Message*);
+  std::uint32_t (*message_get_reply_serial)(Message*);
 };
+
+inline constexpr int kMethodReturn = 2;
+inline constexpr int kErrorReply = 3;
 
 // The library's calls, loaded once on first use; null when the library or
 // one of the calls is missing.

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <vector>
 #include <cstring>
 
 #include "quillframe-host-native/file_dialog_dbus.h"
@@ -168,12 +170,37 @@ std::optional<DialogOutcome> run_portal(const DialogRequest& request, const std:
   }
   a.message_iter_close_container(&args, &options);
 
-  dbus::Error e;
-  a.error_init(&e);
-  dbus::MessagePtr reply(a, a.connection_send_with_reply_and_block(bus.get(), call.get(), bus_timeout_ms, &e));
-  a.error_free(&e);
+  // The reply is awaited in steps, so a dialog dropped meanwhile ends at once.
+  std::uint32_t serial = 0;
+  if (!a.connection_send(bus.get(), call.get(), &serial)) return std::nullopt;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(bus_timeout_ms);
+  std::optional<dbus::MessagePtr> answer;
+  std::vector<dbus::Message*> early;  // signals that came before the reply
+  while (!answer) {
+    if (stop) {
+      for (auto* m : early) a.message_unref(m);
+      return DialogOutcome{DialogOutcome::Kind::Cancelled, {}, {}};
+    }
+    if (std::chrono::steady_clock::now() > deadline || !a.connection_read_write(bus.get(), kPollMs)) break;
+    while (dbus::Message* raw = a.connection_pop_message(bus.get())) {
+      const int type = a.message_get_type(raw);
+      if ((type == dbus::kMethodReturn || type == dbus::kErrorReply) && a.message_get_reply_serial(raw) == serial) {
+        answer.emplace(a, raw);
+        break;
+      }
+      early.push_back(raw);
+    }
+  }
+  struct Early {
+    const Api& a;
+    std::vector<dbus::Message*>& list;
+    ~Early() {
+      for (auto* m : list) a.message_unref(m);
+    }
+  } early_owner{a, early};
   // No portal, or one without a file chooser: zenity takes over.
-  if (!reply) return std::nullopt;
+  if (!answer || a.message_get_type(answer->get()) != dbus::kMethodReturn) return std::nullopt;
+  const dbus::MessagePtr& reply = *answer;
   const char* owner_name = a.message_get_sender(reply.get());
   if (!owner_name) return std::nullopt;
   const std::string owner = owner_name;
@@ -188,6 +215,15 @@ std::optional<DialogOutcome> run_portal(const DialogRequest& request, const std:
     }
   }
 
+  auto ours = [&](dbus::Message* m) {
+    if (!a.message_is_signal(m, kRequest, "Response")) return false;
+    const char* path = a.message_get_path(m);
+    const char* sender = a.message_get_sender(m);
+    return path && sender && handle == path && owner == sender;
+  };
+  for (auto* m : early)
+    if (ours(m)) return read_response(a, m);
+
   for (;;) {
     if (stop) {
       dbus::MessagePtr close(a, a.message_new_method_call(owner.c_str(), handle.c_str(), kRequest, "Close"));
@@ -201,11 +237,7 @@ std::optional<DialogOutcome> run_portal(const DialogRequest& request, const std:
       return DialogOutcome{DialogOutcome::Kind::Failed, {}, "the file dialog's bus went away"};
     while (dbus::Message* raw = a.connection_pop_message(bus.get())) {
       dbus::MessagePtr m(a, raw);
-      if (!a.message_is_signal(m.get(), kRequest, "Response")) continue;
-      const char* path = a.message_get_path(m.get());
-      const char* sender = a.message_get_sender(m.get());
-      if (!path || !sender || handle != path || owner != sender) continue;
-      return read_response(a, m.get());
+      if (ours(m.get())) return read_response(a, m.get());
     }
   }
 }

@@ -228,24 +228,6 @@ namespace presets {
 
 namespace {
 
-// The whole file as text, or the system's reason it could not be read.
-Result<std::string> read_file(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return err(std::strerror(errno));
-  std::string text;
-  char buffer[8192];
-  for (;;) {
-    const std::size_t got = std::fread(buffer, 1, sizeof buffer, f);
-    text.append(buffer, got);
-    if (got < sizeof buffer) break;
-  }
-  const bool failed = std::ferror(f) != 0;
-  const int error = errno;
-  std::fclose(f);
-  if (failed) return err(std::strerror(error));
-  return text;
-}
-
 std::string_view file_name(std::string_view path) {
   const auto slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -269,7 +251,8 @@ bool import_drop(EditorState& state, const quillframe_core::input::DropPayload& 
   for (const auto& path : std::get<quillframe_core::input::DroppedFiles>(payload).paths) {
     if (!quillframe::presets::is_import_file(file_name(path))) continue;
     taken = true;
-    auto text = read_file(path);
+    // Only a regular file of at most 16 MiB holding UTF-8 is read.
+    auto text = quillframe::presets::read_import_file(path);
     if (!text) state.flash_preset(import_failed(text.error()));
     else state.import_and_flash(*text);
   }

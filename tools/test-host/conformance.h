@@ -49,6 +49,14 @@ struct DiscardingOutput {
                          }};
 };
 
+// The largest magnitude of the first `frames` samples.
+inline float peak(const StereoOut& out, std::uint32_t frames) {
+  float p = 0.0f;
+  for (const auto* ch : {&out.left, &out.right})
+    for (std::uint32_t f = 0; f < frames; ++f) p = std::max(p, std::fabs((*ch)[f]));
+  return p;
+}
+
 // Samples that are not finite or are subnormal.
 inline int bad_samples(const StereoOut& out, std::uint32_t frames) {
   int bad = 0;
@@ -272,6 +280,8 @@ TEST_P(Conformance, HostileNoteStreamsGiveFiniteNormalOutputAtEveryRate) {
   for (double rate : kRates) {
     const abi::Plugin* p = instance();
     ASSERT_NE(p, nullptr);
+    const auto features = features_of(*p->desc);
+    const bool instrument = std::find(features.begin(), features.end(), "instrument") != features.end();
     ASSERT_TRUE(p->activate(p, rate, 1, kMaxFrames)) << rate;
     ASSERT_TRUE(p->start_processing(p));
     abi::EventTransport transport{};
@@ -279,6 +289,7 @@ TEST_P(Conformance, HostileNoteStreamsGiveFiniteNormalOutputAtEveryRate) {
     transport.flags = abi::kTransportHasTempo | abi::kTransportIsPlaying;
     InputEvents in;
     int bad = 0;
+    float loudest = 0.0f;
     for (int block = 0; block < kNoteBlocks; ++block) {
       const std::uint32_t frames = block_size();
       add_notes(in, frames);
@@ -286,8 +297,12 @@ TEST_P(Conformance, HostileNoteStreamsGiveFiniteNormalOutputAtEveryRate) {
       const bool with_transport = std::uniform_int_distribution<int>(0, 1)(rng) == 1;
       ASSERT_NE(process(p, in, frames, with_transport ? &transport : nullptr), abi::kProcessError) << rate;
       bad += bad_samples(audio, frames);
+      if (bad == 0) loudest = std::max(loudest, peak(audio, frames));
     }
     EXPECT_EQ(bad, 0) << rate;
+    if (instrument) {
+      EXPECT_GT(loudest, 0.0f) << rate << ": the notes were never heard";
+    }
     p->stop_processing(p);
     p->deactivate(p);
     destroy(p);

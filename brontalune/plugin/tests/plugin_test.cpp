@@ -7,8 +7,10 @@
 #include <utility>
 
 #include "brontalune/plugin/plugin.h"
+#include "quillframe-clap/clap.h"
 #include "quillframe-clap/params.h"
 #include "quillframe-host-native/folder_store.h"
+#include "test-host/test_host.h"
 
 namespace {
 
@@ -82,6 +84,35 @@ TEST(BrontalunePlugin, PresetStoreIsTheUserFolderWhenThereIsOne) {
   const auto* dir = dynamic_cast<const quillframe_host_native::presets::DirStore*>(store.get());
   ASSERT_NE(dir, nullptr);
   EXPECT_EQ(dir->base(), "/tmp/brontalune-data/Brontalune/presets");
+}
+
+// An instance made where no data directory is known: the editor state has
+// the product identity, the 34 factory presets in order and a store in memory.
+TEST(BrontaluneInstance, EditorStateWithoutADataDirectory) {
+  EnvVar xdg("XDG_DATA_HOME", nullptr);
+  EnvVar home("HOME", nullptr);
+  test_host::Host host;
+  auto made =
+      quillframe_clap::Clap<BrontalunePlugin>::create(quillframe_clap::HostRef(host.raw(), BrontalunePlugin::ID));
+  ASSERT_TRUE(made.ok()) << made.error();
+  auto editor = made.value()->main_thread().editor->borrow_mut();
+  const auto& session = editor->presets;
+  ASSERT_EQ(session.factory.size(), 34u);
+  EXPECT_EQ(session.factory.data(), brontalune::FACTORY.data());
+  ASSERT_TRUE(session.app);
+  EXPECT_EQ(session.app->product, "Brontalune");
+  EXPECT_EQ(session.app->version, "0.1.7");
+
+  ASSERT_TRUE(session.store);
+  EXPECT_NE(dynamic_cast<const quillframe::presets::MemoryStore*>(session.store->borrow()->get()), nullptr);
+  ASSERT_TRUE(editor->write_user_preset("Mine", std::nullopt).ok());
+  EXPECT_TRUE((*session.store->borrow())->read(quillframe::presets::PresetPath::root("Mine")));
+
+  std::string text = editor->current_preset_text().second;
+  const auto at = text.find("product = Brontalune");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, std::string_view("product = Brontalune").size(), "product = Marrowfield");
+  EXPECT_FALSE(editor->import_preset_text(text).ok());
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "editor_fixture.h"
 #include "quillframe/preset_io.h"
+#include "quillframe/presets.h"
 
 namespace quillframe::presets {
 namespace {
@@ -73,6 +75,18 @@ TEST_F(ReadImportFile, RefusesWhatIsNotASmallTextFile) {
   EXPECT_EQ(error_of(big), "the file is larger than 16 MiB");
   fs::resize_file(big, kMaxImportBytes);
   EXPECT_EQ(read_import_file(big)->size(), kMaxImportBytes);  // zeros are valid UTF-8
+}
+
+TEST_F(ReadImportFile, DroppedFilesAreReadWithTheSameChecks) {
+  const std::string fifo = (dir_ / "pipe.preset").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string latin1 = put("latin1.preset", "name = S\xF8t\n");
+  quillframe::test::Editor e;
+  namespace in = quillframe_core::input;
+  EXPECT_TRUE(editor::presets::import_drop(e.state, in::DroppedFiles{{fifo}}));  // does not wait for a writer
+  EXPECT_EQ(e.state.presets.status, "Couldn't import: it isn't a regular file");
+  EXPECT_TRUE(editor::presets::import_drop(e.state, in::DroppedFiles{{latin1}}));
+  EXPECT_EQ(e.state.presets.status, "Couldn't import: the file isn't UTF-8 text");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Counts every allocation and release the engine makes on the calling thread
 // while armed: the global operator new and delete are replaced here, and the
 // C allocator is hooked (through the sanitizer's hooks in sanitized builds,
-// by wrapping glibc's allocator otherwise). Its own test program, so the
+// by wrapping glibc's allocator otherwise). Mutex and rwlock locking from
+// the program's own code is counted too, through the linker's --wrap. Its own test program, so the
 // replacements touch nothing else.
 #include <gtest/gtest.h>
 
@@ -10,7 +11,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <pthread.h>
+
+#include <mutex>
 #include <new>
+#include <shared_mutex>
 #include <random>
 #include <vector>
 
@@ -25,6 +30,7 @@ namespace {
 thread_local bool armed = false;
 thread_local std::uint64_t allocations = 0;
 thread_local std::uint64_t releases = 0;
+thread_local std::uint64_t locks = 0;
 
 void count_allocation() {
   if (armed) ++allocations;
@@ -34,6 +40,32 @@ void count_release(const void* p) {
 }
 
 }  // namespace
+
+// The linker routes this program's own calls (the engine's among them)
+// through these wrappers.
+extern "C" {
+int __real_pthread_mutex_lock(pthread_mutex_t*);
+int __real_pthread_mutex_trylock(pthread_mutex_t*);
+int __real_pthread_rwlock_rdlock(pthread_rwlock_t*);
+int __real_pthread_rwlock_wrlock(pthread_rwlock_t*);
+
+int __wrap_pthread_mutex_lock(pthread_mutex_t* m) {
+  if (armed) ++locks;
+  return __real_pthread_mutex_lock(m);
+}
+int __wrap_pthread_mutex_trylock(pthread_mutex_t* m) {
+  if (armed) ++locks;
+  return __real_pthread_mutex_trylock(m);
+}
+int __wrap_pthread_rwlock_rdlock(pthread_rwlock_t* l) {
+  if (armed) ++locks;
+  return __real_pthread_rwlock_rdlock(l);
+}
+int __wrap_pthread_rwlock_wrlock(pthread_rwlock_t* l) {
+  if (armed) ++locks;
+  return __real_pthread_rwlock_wrlock(l);
+}
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
@@ -123,23 +155,28 @@ using quillframe_bridge::transport::Transport;
 
 std::uint32_t id(Global g) { return static_cast<std::uint32_t>(g); }
 
-TEST(EngineAllocations, CountingSeesAnAllocation) {
+TEST(EngineAllocations, CountingSeesAllocationsAndLocks) {
+  std::mutex m;
+  std::shared_mutex s;
   armed = true;
   auto* p = new std::vector<int>(100);
   delete p;
   void* q = std::malloc(10);
   std::free(q);
+  { const std::lock_guard hold(m); }
+  { const std::shared_lock hold(s); }
   armed = false;
   EXPECT_GE(allocations, 3u);
   EXPECT_GE(releases, 3u);
-  allocations = releases = 0;
+  EXPECT_EQ(locks, 2u);
+  allocations = releases = locks = 0;
 }
 
 // Six seconds of audio in varied blocks with notes past the steal threshold,
 // pedal, bend, wheel and all-notes-off, every automatable parameter moving,
 // tempo and play-state changes, a preset load, a host reset and the
 // telemetry calls of every block.
-TEST(EngineAllocations, AudioThreadOperationsAllocateNothing) {
+TEST(EngineAllocations, AudioThreadOperationsAllocateAndLockNothing) {
   const auto& table = brontalune::PARAMS;
   auto preset = quillframe_model::preset::Preset::parse(brontalune::FACTORY[3].text);
   ASSERT_TRUE(preset.ok()) << preset.error();
@@ -211,6 +248,7 @@ TEST(EngineAllocations, AudioThreadOperationsAllocateNothing) {
 
   EXPECT_EQ(allocations, 0u);
   EXPECT_EQ(releases, 0u);
+  EXPECT_EQ(locks, 0u);
   EXPECT_GT(sinks, 0u) << "frames were published";
   EXPECT_TRUE(std::isfinite(value_sum));
 }
