@@ -68,6 +68,25 @@ Rows glyph_rows(char32_t ch) {
   return kTable[static_cast<std::size_t>(ch - kFirst)];
 }
 
+void draw(paint::Pixmap& target, std::string_view text, paint::Color colour, const paint::Transform& transform,
+          float x, float y, float pixel_size) {
+  paint::Paint ink = paint::Paint::solid(colour);
+  ink.anti_alias = false;
+  const float p = pixel_size;
+  std::size_t index = 0;
+  for (std::size_t i = 0; i < text.size(); ++index) {
+    const Rows rows = glyph_rows(quillframe_text::utf8::next(text, i));
+    const float cell = x + 4.0f * static_cast<float>(index) * p;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      for (int column = 0; column < 3; ++column) {
+        if ((rows[r] & (4 >> column)) == 0) continue;
+        paint::fill_rect(target, {cell + static_cast<float>(column) * p, y + static_cast<float>(r) * p, p, p}, ink,
+                         transform);
+      }
+    }
+  }
+}
+
 float width(std::string_view text, float pixel_size) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < text.size(); ++n) quillframe_text::utf8::next(text, i);

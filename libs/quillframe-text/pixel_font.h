@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "quillframe-core/paint.h"
+#include "quillframe-core/pixmap.h"
+
 namespace quillframe_core::text {
 
 // Five row values, top row first; in a row 4 lights the left column, 2 the
@@ -15,6 +18,12 @@ namespace quillframe_core::text {
 using Rows = std::array<std::uint8_t, 5>;
 
 Rows glyph_rows(char32_t ch);
+
+// Draws each lit font pixel as an unsmoothed square of pixel_size logical
+// pixels, source-over, through the transform. (x, y) is the top-left corner
+// of the first cell.
+void draw(quillframe_core::paint::Pixmap& target, std::string_view text, quillframe_core::paint::Color colour,
+          const quillframe_core::paint::Transform& transform, float x, float y, float pixel_size);
 
 // (4n - 1) x pixel_size for n characters; 0 for empty text.
 float width(std::string_view text, float pixel_size);

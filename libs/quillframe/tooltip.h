@@ -8,11 +8,13 @@
 #include <string>
 
 #include "quillframe-core/geometry.h"
+#include "quillframe-core/overlay.h"
+#include "quillframe-core/pixmap.h"
 #include "quillframe/lettering.h"
 
 namespace quillframe::tooltip {
 
-class Tip {
+class Tip final : public quillframe_core::compositor::Overlay {
  public:
   static constexpr float kTextSize = 11;
 
@@ -21,8 +23,10 @@ class Tip {
   Tip(std::string text, quillframe_core::geom::Rect anchor, const Lettering& lettering, float frame_w, float frame_h,
       float scale);
 
-  quillframe_core::geom::Rect rect() const { return rect_; }
-  std::optional<quillframe_core::geom::Rect> opaque() const { return std::nullopt; }
+  quillframe_core::geom::Rect rect() const override { return rect_; }
+  // A rounded box in the theme's fill and outline with the text in the
+  // theme's text colour.
+  void draw(quillframe_core::paint::Pixmap& target, const quillframe_core::paint::Transform& transform) override;
 
   const std::string& text() const { return text_; }
   // Start of the text's baseline.

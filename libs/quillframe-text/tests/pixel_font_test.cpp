@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "quillframe-core/pixmap.h"
+
 namespace quillframe_core::text {
 namespace {
 
@@ -56,6 +58,30 @@ TEST(PixelFont, EveryCharacterAdvancesFourPixelsLessTheLastGap) {
   EXPECT_EQ(width("v", 1.0f), 3.0f);
   EXPECT_EQ(width("0.1.", 1.5f), 22.5f);
   EXPECT_EQ(width("v!é", 1.0f), 11.0f) << "blank characters advance; é is one character";
+}
+
+TEST(PixelFont, DrawsLitFontPixelsAsSolidSquaresThroughTheTransform) {
+  using quillframe_core::paint::Pixmap;
+  using quillframe_core::paint::PremultipliedRgba8;
+  using quillframe_core::paint::Transform;
+  // "1V!" at 1.5 logical pixels a font pixel, device scale 2: each font pixel
+  // is a 3 x 3 device square; cells start 12 device pixels apart.
+  Pixmap pm = *Pixmap::create(40, 16);
+  pm.fill({0, 0, 0, 0});
+  draw(pm, "1V!", {1, 1, 1, 1}, Transform::from_row(2, 0, 0, 2, 1, 0), 0.5f, 0.5f, 1.5f);
+  const PremultipliedRgba8 lit{255, 255, 255, 255}, dark{0, 0, 0, 0};
+  for (std::uint32_t y = 0; y < 16; ++y) {
+    for (std::uint32_t x = 0; x < 40; ++x) {
+      // Device (x, y) lies in font pixel column (x - 2) / 3, row (y - 1) / 3.
+      PremultipliedRgba8 expected = dark;
+      if (x >= 2 && y >= 1 && (y - 1) / 3 < 5) {
+        const std::uint32_t cell = (x - 2) / 12, column = (x - 2) % 12 / 3, row = (y - 1) / 3;
+        const char32_t ch = cell < 3 ? U"1V!"[cell] : U' ';
+        if (column < 3 && (glyph_rows(ch)[row] & (4 >> column)) != 0) expected = lit;
+      }
+      ASSERT_EQ(pm.pixel(x, y), expected) << x << ", " << y;
+    }
+  }
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <string>
 #include <thread>
 
+#include "quillframe-core/paint.h"
+#include "quillframe-core/pixmap.h"
 #include "quillframe/lettering.h"
+#include "quillframe/theme.h"
 
 namespace quillframe::tooltip {
 namespace {
@@ -46,7 +49,6 @@ TEST(Tip, SitsBelowItsAnchorOrAboveWhenThereIsNoRoom) {
   EXPECT_EQ(below.origin().x, 120 - w / 2 + 6);
   EXPECT_FLOAT_EQ(below.origin().y, 234 + 3 + m.ascent);
   EXPECT_EQ(below.text(), text);
-  EXPECT_FALSE(below.opaque().has_value());
 
   // A control at the bottom edge of the faceplate.
   const Tip above(text, {100, 540, 40, 30}, lettering, 1120, 570, 1.5f);
@@ -68,6 +70,38 @@ TEST(Tip, SitsBelowItsAnchorOrAboveWhenThereIsNoRoom) {
   EXPECT_EQ(wide.rect().x, 2);
   // A NaN anchor lands at the right edge, then no further left than 2.
   EXPECT_FLOAT_EQ(Tip(text, {NAN, 100, 20, 20}, lettering, 1120, 570, 1.5f).rect().x, 1118 - w);
+}
+
+TEST(Tip, DrawsABoxInTheCurrentThemeWithItsText) {
+  using quillframe_core::paint::Pixmap;
+  using quillframe_core::paint::PremultipliedRgba8;
+  using quillframe_core::paint::Transform;
+  Tip tip("Init", {20, 10, 30, 10}, Lettering::shared(), 200, 100, 2);
+  const Rect r = tip.rect();
+  const auto device = [](float v) { return static_cast<std::uint32_t>(v * 2); };
+  const auto render = [&] {
+    Pixmap pm = *Pixmap::create(400, 200);
+    pm.fill({0, 0, 0, 0});
+    tip.draw(pm, Transform::from_scale(2, 2));
+    return pm;
+  };
+
+  const Pixmap pm = render();
+  // The left margin is filled, the area around the box untouched.
+  EXPECT_EQ(pm.pixel(device(r.x + 3), device(r.y + r.h / 2)), (PremultipliedRgba8{24, 24, 27, 255}));
+  EXPECT_EQ(pm.pixel(device(r.x) - 2, device(r.y + r.h / 2)), (PremultipliedRgba8{}));
+  EXPECT_EQ(pm.pixel(device(r.x + r.w / 2), device(r.y + r.h) + 1), (PremultipliedRgba8{}));
+  // Somewhere in the text the text colour shows at full coverage.
+  bool text_shown = false;
+  for (std::uint32_t y = device(r.y); y < device(r.y + r.h); ++y)
+    for (std::uint32_t x = device(r.x); x < device(r.x + r.w); ++x)
+      text_shown |= pm.pixel(x, y) == PremultipliedRgba8{237, 237, 237, 255};
+  EXPECT_TRUE(text_shown);
+
+  theme::Theme blue;
+  blue[theme::kFill] = {0, 0, 255, 255};
+  const Pixmap themed = theme::with(blue, render);
+  EXPECT_EQ(themed.pixel(device(r.x + 3), device(r.y + r.h / 2)), (PremultipliedRgba8{0, 0, 255, 255}));
 }
 
 }  // namespace
