@@ -24,4 +24,13 @@ inline float nearest_zoom(float zoom) {
   return best;
 }
 
+// The step for a requested window of w x h logical pixels over a base size of
+// bw x bh: the geometric mean of the two side ratios, so a request that
+// scales only one side counts half. A ratio that is not finite gives 1.
+inline float zoom_for_size(float bw, float bh, double w, double h) {
+  const double r = std::sqrt((h / static_cast<double>(bh)) * (w / static_cast<double>(bw)));
+  if (!std::isfinite(r)) return 1.0f;
+  return nearest_zoom(static_cast<float>(r));
+}
+
 }  // namespace quillframe_host_native::zoom
