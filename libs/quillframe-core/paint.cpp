@@ -11,6 +11,13 @@ namespace quillframe_core::paint {
 
 namespace num = quillframe_base::num;
 
+PremultipliedRgba8 premultiply(Color c) {
+  const auto unit = [](float v) { return std::isnan(v) ? 0.0f : num::clamp(v, 0.0f, 1.0f); };
+  const float a = unit(c.a);
+  const auto byte = [](float v) { return static_cast<std::uint8_t>(v * 255.0f + 0.5f); };
+  return {byte(unit(c.r) * a), byte(unit(c.g) * a), byte(unit(c.b) * a), byte(a)};
+}
+
 geom::Rect Path::bounds() const {
   float x0 = std::numeric_limits<float>::infinity(), y0 = x0;
   float x1 = -x0, y1 = -x0;

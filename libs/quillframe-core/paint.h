@@ -25,6 +25,10 @@ struct Color {
   friend bool operator==(const Color&, const Color&) = default;
 };
 
+// The pixel of a colour: channels clamped to 0..1 (NaN as 0), colour channels
+// multiplied by alpha, each rounded to the nearest byte.
+PremultipliedRgba8 premultiply(Color c);
+
 // An immutable outline: finite points, at least one segment.
 class Path {
  public:
