@@ -1,6 +1,7 @@
 #include "quillframe-core/raster.h"
 
 #include <charconv>
+#include <cstdio>
 #include <string>
 
 #include "quillframe-base/check.h"
@@ -107,8 +108,14 @@ EmbeddedRaster::Entry EmbeddedRaster::produce(float scale, std::uint64_t generat
   }
   auto decoded = png::decode(bytes.view());
   if (!decoded) {
-    quillframe_base::fail("faceplate PNG for scale " + shortest(scale) + " (" + source_name + ") is corrupt: " +
-                          decoded.error());
+    const std::string message =
+        "faceplate PNG for scale " + shortest(scale) + " (" + source_name + ") is corrupt: " + decoded.error();
+    // The program's own images always decode; bytes supplied at run time may
+    // not, and then show as missing until new bytes are provided.
+    if (!bytes.shared) quillframe_base::fail(message);
+    std::fprintf(stderr, "%s\n", message.c_str());
+    target->fill(paint::premultiply(placeholder_));
+    return {std::move(*target), scale, true, generation};
   }
   if (decoded->width() == w && decoded->height() == h) return {std::move(*decoded), scale, substitute, generation};
 

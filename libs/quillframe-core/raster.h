@@ -93,7 +93,9 @@ class RasterSource {
 inline constexpr paint::Color kFaceplatePlaceholder = paint::Color::from_u8(32, 32, 36, 255);
 
 // One image over its PNG sources, caching the decoded pixel maps of the two
-// most recently used scales.
+// most recently used scales. A corrupt embedded PNG stops the program; corrupt
+// bytes provided at run time show as the placeholder (a substitute, rebuilt
+// after the next provide).
 class EmbeddedRaster final : public RasterSource {
  public:
   // `image` must outlive the raster (images are static data).

@@ -134,6 +134,23 @@ TEST(EmbeddedRasterDeath, ACorruptImageStopsNamingScaleAndSource) {
                "faceplate PNG for scale 1.5 \\(embedded\\) is corrupt: truncated PNG data");
 }
 
+TEST(EmbeddedRaster, CorruptBytesProvidedAtRunTimeShowThePlaceholderUntilReplaced) {
+  const NamedSource named[] = {{1, "raster-test-corrupt"}};
+  const EmbeddedPngs image{std::span<const NamedSource>(named), {4, 4}};
+  auto png = solid_png(4, 4, 0, 255, 0);
+  assets::provide("raster-test-corrupt", {png.begin(), png.begin() + 40});
+  EmbeddedRaster r(image, kFaceplatePlaceholder);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(r.faceplate(1).pixel(1, 1), (PremultipliedRgba8{32, 32, 36, 255}));
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find(
+                "faceplate PNG for scale 1 (raster-test-corrupt) is corrupt: truncated PNG data"),
+            std::string::npos);
+  EXPECT_TRUE(r.is_stand_in(1));
+  assets::provide("raster-test-corrupt", png);
+  EXPECT_EQ(r.faceplate(1).pixel(1, 1), (PremultipliedRgba8{0, 255, 0, 255}));
+  EXPECT_FALSE(r.is_stand_in(1));
+}
+
 TEST(SkinRaster, FramesShareOneCellPerSkinObjectAndAskForANewScaleTogether) {
   const NamedSource f0[] = {{1, "skin-test-f0"}};
   const NamedSource f1[] = {{1, "skin-test-f1"}};
