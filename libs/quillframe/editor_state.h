@@ -130,7 +130,11 @@ class EditorState {
   // None when the preset has no user place (the caller asks for a name).
   std::optional<quillframe_base::Status> save_preset_in_place();
   quillframe_base::Result<std::string> import_preset_text(std::string_view text);
+  // A preset is loaded; a library's presets are added to the user store.
   void import_and_flash(std::string_view text);
+  std::string import_library_text(std::string_view text);
+  // The whole user store as library text; none without a store.
+  std::optional<std::string> export_library_text() const;
   std::pair<std::string, std::string> current_preset_text() const;
   void randomise_preset();
   void randomise_preset_seeded(quillframe::random::Seed seed);

@@ -6,11 +6,14 @@
 #include "quillframe-base/check.h"
 #include "quillframe-base/numeric.h"
 #include "quillframe/editor_state.h"
+#include "quillframe/library.h"
+#include "quillframe/preset_io.h"
 #include "quillframe/presets.h"
 #include "quillframe/uniform.h"
 
 namespace quillframe::editor {
 
+using quillframe::presets::import_failed;
 using quillframe::presets::PresetPath;
 using quillframe::random::Rng;
 using quillframe::random::Seed;
@@ -23,8 +26,6 @@ using quillframe_model::model::Origin;
 namespace {
 
 std::string quoted(std::string_view name) { return "\u201C" + std::string(name) + "\u201D"; }
-
-std::string import_failed(std::string_view reason) { return "Couldn't import: " + std::string(reason); }
 
 struct Entry {
   presets::Place place;
@@ -170,7 +171,29 @@ Result<std::string> EditorState::import_preset_text(std::string_view text) {
   return parsed->name;
 }
 
+std::string EditorState::import_library_text(std::string_view text) {
+  auto parsed = library::parse_library(text);
+  if (!parsed) return import_failed(parsed.error());
+  if (presets.app) {
+    if (auto refused = library::check_library(*parsed, *presets.app)) return import_failed(*refused);
+  }
+  if (!presets.store) return import_failed("this editor keeps no user presets");
+  // A library adds presets to the store and loads none of them.
+  auto store = presets.store->borrow_mut();
+  return library::import_library(**store, *parsed, presets.app).summary();
+}
+
+std::optional<std::string> EditorState::export_library_text() const {
+  if (!presets.store) return std::nullopt;
+  auto store = presets.store->borrow();
+  return library::export_library(**store, presets.app).first;
+}
+
 void EditorState::import_and_flash(std::string_view text) {
+  if (library::is_library(text)) {
+    presets.status = import_library_text(text);
+    return;
+  }
   auto imported = import_preset_text(text);
   presets.status = imported ? "Imported " + quoted(*imported) : import_failed(imported.error());
 }

@@ -167,7 +167,8 @@ struct Playing : Library {
   }
   float peak(std::uint32_t from, std::uint32_t to) const {
     float p = 0.0f;
-    for (std::uint32_t f = from; f < to; ++f) p = std::fmax(p, std::fmax(std::fabs(audio.left[f]), std::fabs(audio.right[f])));
+    for (std::uint32_t f = from; f < to; ++f)
+      p = std::fmax(p, std::fmax(std::fabs(audio.left[f]), std::fabs(audio.right[f])));
     return p;
   }
 };

@@ -203,7 +203,8 @@ TEST_F(Active, ActivationIsCheckedAndAFreshEngineStartsFromTheLink) {
   ASSERT_EQ(run(), abi::kProcessContinue);
   plugin->stop_processing(plugin);
   plugin->deactivate(plugin);
-  for (double rate : {0.0, -44100.0, std::nan(""), double{INFINITY}, 1e300}) EXPECT_FALSE(plugin->activate(plugin, rate, 1, 64));
+  for (double rate : {0.0, -44100.0, std::nan(""), double{INFINITY}, 1e300})
+    EXPECT_FALSE(plugin->activate(plugin, rate, 1, 64));
   EXPECT_FALSE(plugin->activate(plugin, 4000.0, 1, 64));  // the product's engine refuses it
   EXPECT_TRUE(product.logged("activate: sample rate 4000 is too low"));
   EXPECT_EQ(plugin->process(plugin, nullptr), abi::kProcessError);
@@ -279,7 +280,8 @@ TEST_F(Active, ProcessAllocatesNothingOverALongAutomatedRun) {
   for (int b = 0; b < kBlocks; ++b) {
     blocks[b].add(test_host::param(static_cast<std::uint32_t>(b % 64), kGain, (b % 100) / 100.0));
     blocks[b].add(test_host::param(40, kLevel, 0.5));
-    if (b % 8 == 0) blocks[b].add(test_host::note(abi::kEventNoteOn, 10, 0, static_cast<std::int16_t>(40 + b % 40), 0.8));
+    if (b % 8 == 0)
+      blocks[b].add(test_host::note(abi::kEventNoteOn, 10, 0, static_cast<std::int16_t>(40 + b % 40), 0.8));
     if (b % 8 == 4) blocks[b].add(test_host::midi(20, 0x80, static_cast<std::uint8_t>(40 + (b - 4) % 40), 0));
   }
   abi::EventTransport transport{};

@@ -330,3 +330,36 @@ TEST(PresetBrowserRect, CentredAndLimitedByTheFaceplate) {
 
 }  // namespace
 }  // namespace quillframe::test
+
+namespace quillframe::test {
+namespace {
+
+TEST(PresetImport, LibrariesAddToTheStoreAndLoadNothing) {
+  const std::string library =
+      "# quillframe preset library\nlibrary = 1\nproduct = Brontalune\nversion = 0.1.7\n"
+      "[Bass/]\n[Bass/Deep]\n# quillframe preset\nname = Deep\np0 = 0.25\n";
+  Editor e;
+  e.state.presets.app = AppVersion{"Brontalune", "0.1.7"};
+  e.state.import_and_flash(library);
+  EXPECT_EQ(e.state.presets.status, "Couldn't import: this editor keeps no user presets");
+
+  e.state.set_presets(std::make_unique<quillframe::presets::MemoryStore>(), {});
+  const float before = e.state.model.value(0);
+  e.state.import_and_flash(library);
+  EXPECT_EQ(e.state.presets.status, "Imported 1 preset");
+  EXPECT_EQ(e.state.model.value(0), before) << "a library import loads none of its presets";
+  auto exported = e.state.export_library_text();
+  ASSERT_TRUE(exported);
+  EXPECT_NE(exported->find("[Bass/Deep]"), std::string::npos);
+  e.state.import_and_flash(library);
+  EXPECT_EQ(e.state.presets.status, "Imported 1 preset (1 renamed)");
+
+  std::string other = library;
+  other.replace(other.find("Brontalune"), 10, "Elsewhere");
+  e.state.import_and_flash(other);
+  ASSERT_TRUE(e.state.presets.status);
+  EXPECT_EQ(e.state.presets.status->rfind("Couldn't import: ", 0), 0u) << *e.state.presets.status;
+}
+
+}  // namespace
+}  // namespace quillframe::test

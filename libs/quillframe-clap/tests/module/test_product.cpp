@@ -232,7 +232,8 @@ __attribute__((visibility("default"))) void test_product_hold_editor(const quill
                                                                      bool hold) {
   test_product::g_held.reset();
   if (!hold) return;
-  if (auto* i = test_product::Binding::instance_of(p)) test_product::g_held.emplace(i->main_thread().editor->borrow_mut());
+  if (auto* i = test_product::Binding::instance_of(p))
+    test_product::g_held.emplace(i->main_thread().editor->borrow_mut());
 }
 
 __attribute__((visibility("default"))) float test_product_model_value(const quillframe_clap::abi::Plugin* p,
