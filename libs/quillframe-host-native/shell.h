@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -156,5 +157,25 @@ class Handler {
   virtual Answer on_event(const Event& event) = 0;
   virtual void on_timer() = 0;
 };
+
+// What the shell needs to create a window.
+struct Settings {
+  std::string title;
+  double width = 0, height = 0;  // logical
+};
+
+// The open window. Dropping it closes the window, handler first.
+class Handle {
+ public:
+  virtual ~Handle() = default;
+  // Services the window system: delivers waiting input, expose, resize and
+  // redraw callbacks and due timers, on the calling thread.
+  virtual void pump() = 0;
+};
+
+// Runs once, while the window is created, on the opening thread.
+using Builder = std::function<Result<std::unique_ptr<Handler>>(std::shared_ptr<Window> window)>;
+// Creates a child window of an X11 parent window (a non-zero 32-bit id).
+using Opener = std::function<Result<std::unique_ptr<Handle>>(std::uint64_t parent, const Settings&, Builder)>;
 
 }  // namespace quillframe_host_native::shell

@@ -1,0 +1,410 @@
+#include "quillframe-host-native/window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "quillframe-host-native/menu_queue.h"
+#include "quillframe/tests/editor_fixture.h"
+
+namespace quillframe_host_native::window {
+namespace {
+
+using quillframe_base::err;
+namespace ev = shell::ev;
+
+// What the stand-in view saw and what it answers.
+struct Probe {
+  int ticks = 0, renders = 0, cancels = 0;
+  std::vector<quillframe_core::input::RawEvent> events;
+  std::vector<float> scales;
+  std::vector<std::optional<std::string>> badges;
+  float scale = 1;
+  bool damage = false, panel = false, text = false;
+  std::uint8_t cursor = 0;
+  std::vector<IRect> next_damage;
+};
+
+class StandInView final : public View {
+ public:
+  explicit StandInView(std::shared_ptr<Probe> p) : p_(std::move(p)) {}
+  void tick(EditorState&, double) override { ++p_->ticks; }
+  void handle(EditorState&, const quillframe_core::input::RawEvent& e) override { p_->events.push_back(e); }
+  std::vector<IRect> render(EditorState&, Pixmap&) override {
+    ++p_->renders;
+    p_->damage = false;
+    return std::exchange(p_->next_damage, {});
+  }
+  std::uint8_t cursor(EditorState&) override { return p_->cursor; }
+  bool takes_text() const override { return p_->text; }
+  bool has_panel() const override { return p_->panel; }
+  void cancel(EditorState&) override { ++p_->cancels; }
+  void set_badge(std::optional<std::string> t) override {
+    p_->badges.push_back(std::move(t));
+    p_->damage = true;
+  }
+  void set_scale(float s) override {
+    p_->scales.push_back(s);
+    p_->scale = s;
+  }
+  std::pair<std::uint32_t, std::uint32_t> frame_size() const override {
+    return {static_cast<std::uint32_t>(20 * p_->scale), static_cast<std::uint32_t>(10 * p_->scale)};
+  }
+  bool damage_pending() const override { return p_->damage; }
+
+ private:
+  std::shared_ptr<Probe> p_;
+};
+
+struct SurfaceLog {
+  std::vector<std::vector<IRect>> presents;
+  std::pair<std::uint32_t, std::uint32_t> size;
+};
+
+class FakeSurface final : public present::Surface {
+ public:
+  explicit FakeSurface(std::shared_ptr<SurfaceLog> log) : log_(std::move(log)) {}
+  Status resize(std::uint32_t w, std::uint32_t h) override {
+    log_->size = {w, h};
+    pixels_.assign(std::size_t{w} * h, 0);
+    holds_ = false;
+    return {};
+  }
+  Result<present::BackBuffer> buffer() override {
+    return present::BackBuffer{pixels_, log_->size.first, log_->size.second, holds_};
+  }
+  Status present(std::span<const IRect> d) override {
+    log_->presents.emplace_back(d.begin(), d.end());
+    holds_ = true;
+    return {};
+  }
+
+ private:
+  std::shared_ptr<SurfaceLog> log_;
+  std::vector<std::uint32_t> pixels_;
+  bool holds_ = false;
+};
+
+class FakeWindow final : public shell::Window {
+ public:
+  std::uint32_t x11_window() const override { return 77; }
+  std::optional<double> scale_factor() const override { return scale; }
+  Status resize(double w, double h) override {
+    resizes.emplace_back(w, h);
+    return {};
+  }
+  Status show() override {
+    ++shows;
+    return {};
+  }
+  Status hide() override {
+    ++hides;
+    return err("hidden already");  // ignored by the window
+  }
+  Status set_cursor(shell::Cursor c) override {
+    cursors.push_back(c);
+    return {};
+  }
+  void request_redraw() override { ++redraws; }
+  Result<shell::TimerId> start_timer(std::uint64_t period) override {
+    if (fail_timer) return err("no timers");
+    periods.push_back(period);
+    running.push_back(9);
+    return 9u;
+  }
+  void stop_timer(shell::TimerId id) override { std::erase(running, id); }
+  Result<std::unique_ptr<present::Surface>> create_surface() override {
+    return std::unique_ptr<present::Surface>(std::make_unique<FakeSurface>(surface));
+  }
+
+  std::optional<double> scale;
+  std::vector<std::pair<double, double>> resizes;
+  int shows = 0, hides = 0, redraws = 0;
+  std::vector<shell::Cursor> cursors;
+  std::vector<std::uint64_t> periods;
+  std::vector<shell::TimerId> running;
+  bool fail_timer = false;
+  std::shared_ptr<SurfaceLog> surface = std::make_shared<SurfaceLog>();
+};
+
+class FakeHandle final : public shell::Handle {
+ public:
+  FakeHandle(std::unique_ptr<shell::Handler> h, bool* closed) : handler(std::move(h)), closed_(closed) {}
+  ~FakeHandle() override {
+    handler.reset();
+    *closed_ = true;
+  }
+  void pump() override { ++pumps; }
+  std::unique_ptr<shell::Handler> handler;
+  int pumps = 0;
+
+ private:
+  bool* closed_;
+};
+
+struct Raster {};  // the stand-in's image source
+
+Result<std::unique_ptr<View>> make_stand_in(EditorState&, std::unique_ptr<Raster>);
+std::shared_ptr<Probe> g_probe;
+Result<std::unique_ptr<View>> make_stand_in(EditorState&, std::unique_ptr<Raster>) {
+  return std::unique_ptr<View>(std::make_unique<StandInView>(g_probe));
+}
+
+struct WindowTest : ::testing::Test {
+  WindowTest() { g_probe = probe; }
+  ~WindowTest() override { g_probe.reset(); }
+
+  Result<EmbeddedWindow> open(EmbedOptions o, bool other_thread = false) {
+    shell::Opener opener = [this, other_thread](std::uint64_t parent, const shell::Settings& s,
+                                                shell::Builder b) -> Result<std::unique_ptr<shell::Handle>> {
+      settings = s;
+      EXPECT_EQ(parent, 42u);
+      Result<std::unique_ptr<shell::Handler>> h = err("not run");
+      if (other_thread) {
+        std::thread t([&] { h = b(window); });
+        t.join();
+      } else {
+        h = b(window);
+      }
+      if (!h) return err(h.error());
+      auto handle = std::make_unique<FakeHandle>(std::move(*h), &closed);
+      this->handle = handle.get();
+      return std::unique_ptr<shell::Handle>(std::move(handle));
+    };
+    return open_embedded<Raster>(42, o, state, std::make_unique<Raster>(), &make_stand_in, opener);
+  }
+  static EmbedOptions options(float zoom = 1.0f, bool zoom_keys = false, bool host_keys = true) {
+    return {"Brontalune", {20, 10}, zoom, zoom_keys, host_keys};
+  }
+  EditorWindow& handler() { return static_cast<EditorWindow&>(*handle->handler); }
+  std::uint8_t mode() { return handler().inner()->borrow()->present_mode(); }
+
+  std::shared_ptr<Probe> probe = std::make_shared<Probe>();
+  std::shared_ptr<FakeWindow> window = std::make_shared<FakeWindow>();
+  std::shared_ptr<quillframe::test::Recorded> rec = std::make_shared<quillframe::test::Recorded>();
+  Shared<EditorState> state = quillframe_base::make_shared_cell<EditorState>(
+      quillframe::test::kLayout, quillframe::test::kSpecs, quillframe::test::bindings(),
+      std::make_unique<quillframe::test::RecordingLink>(rec));
+  shell::Settings settings;
+  FakeHandle* handle = nullptr;
+  bool closed = false;
+};
+
+TEST_F(WindowTest, OpensAtTheZoomAndPresentsTheWholeFrame) {
+  window->scale = 2.0;
+  auto w = open(options(1.5f));
+  ASSERT_TRUE(w) << w.error();
+  EXPECT_EQ(settings.title, "Brontalune");
+  EXPECT_EQ(settings.width, 30.0);
+  EXPECT_EQ(settings.height, 15.0);
+  EXPECT_EQ(probe->scales, std::vector<float>{3.0f});  // zoom x host scale
+  EXPECT_EQ(window->surface->size, (std::pair<std::uint32_t, std::uint32_t>{60, 30}));
+  ASSERT_EQ(window->surface->presents.size(), 1u);
+  EXPECT_EQ(window->surface->presents[0], (std::vector<IRect>{{0, 0, 60, 30}}));
+  EXPECT_EQ(mode(), 0);
+  EXPECT_EQ(window->periods, std::vector<std::uint64_t>{16'000'000});
+  EXPECT_NE(state->borrow()->presets.io, nullptr);
+
+  w->close();
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(probe->cancels, 1);
+  EXPECT_TRUE(window->running.empty());
+  EXPECT_EQ(state->borrow()->presets.io, nullptr);
+  EXPECT_FALSE(take_handoff());
+  EXPECT_FALSE(take_ticker());
+}
+
+TEST_F(WindowTest, BuilderOnAnotherThreadOrWithAForeignHandoffFails) {
+  auto w = open(options(), true);
+  ASSERT_FALSE(w);
+  EXPECT_EQ(w.error(), kOtherThread);
+  EXPECT_FALSE(take_handoff());  // the pair was dropped
+
+  shell::Opener swap = [](std::uint64_t, const shell::Settings&, shell::Builder b)
+      -> Result<std::unique_ptr<shell::Handle>> {
+    put_handoff(std::make_unique<Boxed<int>>(3));
+    auto h = b(std::make_shared<FakeWindow>());
+    if (!h) return err(h.error());
+    return err("unexpected");
+  };
+  auto m = open_embedded<Raster>(42, options(), state, std::make_unique<Raster>(), &make_stand_in, swap);
+  ASSERT_FALSE(m);
+  EXPECT_EQ(m.error(), kHandoffMismatch);
+
+  window->fail_timer = true;
+  auto t = open(options());
+  ASSERT_FALSE(t);
+  EXPECT_EQ(t.error(), "no timers");
+  EXPECT_FALSE(take_ticker());
+  EXPECT_EQ(state->borrow()->presets.io, nullptr);
+}
+
+TEST_F(WindowTest, HostAndWindowTimersCloseTogetherTickOnce) {
+  auto w = open(options());
+  ASSERT_TRUE(w);
+  const double t0 = clock_ms();
+  handler().on_timer();
+  w->tick();
+  // Only meaningful when this thread was not held up for 8 ms in between.
+  if (clock_ms() - t0 < 8.0) {
+    EXPECT_EQ(probe->ticks, 1);
+  }
+  EXPECT_EQ(handle->pumps, 1);
+  const int ticks = probe->ticks;
+  std::this_thread::sleep_for(std::chrono::milliseconds(9));
+  w->tick();
+  EXPECT_EQ(probe->ticks, ticks + 1);
+}
+
+TEST_F(WindowTest, SetZoomResizesOnlyForANewZoomAndTheResizeRedrawsAll) {
+  auto w = open(options());
+  ASSERT_TRUE(w);
+  w->set_zoom(1.0f);
+  EXPECT_TRUE(window->resizes.empty());
+  w->set_zoom(1.5f);
+  EXPECT_EQ(window->resizes, (std::vector<std::pair<double, double>>{{30, 15}}));
+  const int redraws = window->redraws;
+  ASSERT_TRUE(handler().resized({30, 15, 1.0}));
+  EXPECT_EQ(probe->scales.back(), 1.5f);
+  EXPECT_EQ(mode(), 2);
+  EXPECT_GT(window->redraws, redraws);
+  ASSERT_TRUE(handler().draw());
+  EXPECT_EQ(window->surface->presents.back(), (std::vector<IRect>{{0, 0, 30, 15}}));
+  EXPECT_EQ(mode(), 0);
+}
+
+TEST_F(WindowTest, BusyCallbacksAreDeferredToTheNextTimer) {
+  auto w = open(options());
+  ASSERT_TRUE(w);
+  const std::size_t presents = window->surface->presents.size();
+  {
+    auto held = handler().inner()->borrow_mut();
+    EXPECT_TRUE(handler().draw());
+    EXPECT_TRUE(handler().resized({40, 20, 2.0}));
+    EXPECT_EQ(handler().on_event(ev::PointerMoved{{1, 1}, {}}), shell::Answer::Ignored);
+  }
+  EXPECT_EQ(window->surface->presents.size(), presents);
+  EXPECT_TRUE(probe->events.empty());
+  handler().on_timer();
+  EXPECT_EQ(probe->scales.back(), 2.0f);
+  EXPECT_EQ(mode(), 2);
+  ASSERT_TRUE(handler().draw());
+  EXPECT_EQ(window->surface->presents.back(), (std::vector<IRect>{{0, 0, 40, 20}}));
+}
+
+TEST_F(WindowTest, DamageCallbackPresentsTheWholeWindowOnce) {
+  auto w = open(options());
+  ASSERT_TRUE(w);
+  handler().damage();
+  EXPECT_EQ(mode(), 1);
+  probe->next_damage = {{2, 2, 3, 3}};
+  ASSERT_TRUE(handler().draw());
+  EXPECT_EQ(window->surface->presents.back(), (std::vector<IRect>{{0, 0, 20, 10}}));
+  EXPECT_EQ(mode(), 0);
+  probe->next_damage = {{2, 2, 3, 3}};
+  ASSERT_TRUE(handler().draw());
+  EXPECT_EQ(window->surface->presents.back(), (std::vector<IRect>{{2, 2, 3, 3}}));
+}
+
+TEST_F(WindowTest, ZoomKeysChooseAStepUnlessAPanelIsOpen) {
+  auto w = open(options(1.0f, true, false));
+  ASSERT_TRUE(w);
+  EXPECT_EQ(handler().on_event(ev::Keyboard{"3", true, true, {}}), shell::Answer::Captured);
+  EXPECT_EQ(window->resizes, (std::vector<std::pair<double, double>>{{25, 12.5}}));
+  EXPECT_TRUE(probe->events.empty());
+  EXPECT_EQ(handler().on_event(ev::Keyboard{"3", true, true, {}}), shell::Answer::Captured);
+  EXPECT_EQ(window->resizes.size(), 1u);  // already at 1.25
+
+  probe->panel = true;
+  handler().on_event(ev::Keyboard{"5", true, true, {}});
+  EXPECT_EQ(window->resizes.size(), 1u);
+  ASSERT_EQ(probe->events.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<quillframe_core::input::raw::Key>(probe->events[0].kind));
+}
+
+TEST_F(WindowTest, HostKeysGoBackUnlessAPanelTakesText) {
+  auto w = open(options());
+  ASSERT_TRUE(w);
+  EXPECT_EQ(handler().on_event(ev::Keyboard{"a", true, true, {}}), shell::Answer::Ignored);
+  EXPECT_TRUE(probe->events.empty());
+  probe->text = true;
+  EXPECT_EQ(handler().on_event(ev::Keyboard{"a", true, true, {}}), shell::Answer::Captured);
+  EXPECT_EQ(probe->events.size(), 1u);
+}
+
+TEST_F(WindowTest, InputReachesTheViewAndSetsTheCursorOnChange) {
+  auto w = open(options(2.0f));
+  ASSERT_TRUE(w);
+  probe->cursor = 3;
+  EXPECT_EQ(handler().on_event(ev::PointerMoved{{10, 8}, {}}), shell::Answer::Captured);
+  handler().on_event(ev::PointerMoved{{12, 8}, {}});
+  EXPECT_EQ(window->cursors, std::vector<shell::Cursor>{shell::Cursor::ResizeNorthSouth});
+  ASSERT_EQ(probe->events.size(), 2u);
+  const auto& move = std::get<quillframe_core::input::raw::Move>(probe->events[0].kind);
+  EXPECT_EQ(move.pos, (quillframe_core::geom::Point{5, 4}));
+  EXPECT_LE(probe->events[0].time_ms, probe->events[1].time_ms);
+
+  EXPECT_EQ(handler().on_event(ev::DragEntered{{1, 1}, {}, {}}), shell::Answer::AcceptCopy);
+  EXPECT_EQ(handler().on_event(ev::DragMoved{{1, 1}, {}, {}}), shell::Answer::AcceptCopy);
+  EXPECT_EQ(handler().on_event(ev::PointerEntered{}), shell::Answer::Captured);
+  EXPECT_EQ(probe->events.size(), 2u);  // none of these reach the view
+}
+
+TEST_F(WindowTest, MenuCommandsUndoAndRedoOnTheTimer) {
+  auto w = open(options());
+  ASSERT_TRUE(w);
+  state->borrow_mut()->edit_once_plain(3, 2.5f);
+  menu::push(menu::kUndo);
+  handler().on_timer();
+  EXPECT_EQ(state->borrow()->model.values()[3], 1.0f);
+  menu::push(menu::kRedo);
+  handler().on_timer();
+  EXPECT_EQ(state->borrow()->model.values()[3], 2.5f);
+
+  {
+    auto busy = state->borrow_mut();
+    menu::push(menu::kUndo);
+    handler().on_timer();
+  }
+  EXPECT_TRUE(menu::take().empty());
+  EXPECT_EQ(state->borrow()->model.values()[3], 2.5f);  // dropped while busy
+}
+
+TEST_F(WindowTest, BadgeAndShowHideReachTheWindowUntilClosed) {
+  auto w = open(options());
+  ASSERT_TRUE(w);
+  const int redraws = window->redraws;
+  w->set_badge("v0.1.7");
+  EXPECT_EQ(probe->badges, std::vector<std::optional<std::string>>{"v0.1.7"});
+  EXPECT_EQ(window->redraws, redraws + 1);
+  w->show();
+  w->hide();
+  EXPECT_EQ(window->shows, 1);
+  EXPECT_EQ(window->hides, 1);
+
+  w->close();
+  const int ticks = probe->ticks;
+  w->tick();
+  w->set_zoom(2.0f);
+  w->set_badge("later");
+  w->show();
+  w->hide();
+  EXPECT_EQ(probe->ticks, ticks);
+  EXPECT_TRUE(window->resizes.empty());
+  EXPECT_EQ(probe->badges.size(), 1u);
+  EXPECT_EQ(window->shows, 1);
+  EXPECT_EQ(window->hides, 1);
+}
+
+TEST(CursorTable, MapsTheEightEditorCursors) {
+  EXPECT_EQ(cursor_for(0), shell::Cursor::Arrow);
+  EXPECT_EQ(cursor_for(1), shell::Cursor::Hand);
+  EXPECT_EQ(cursor_for(2), shell::Cursor::Grabbing);
+  EXPECT_EQ(cursor_for(5), shell::Cursor::ResizeNorthEastSouthWest);
+  EXPECT_EQ(cursor_for(6), shell::Cursor::ResizeNorthWestSouthEast);
+  EXPECT_EQ(cursor_for(7), shell::Cursor::Text);
+}
+
+}  // namespace
+}  // namespace quillframe_host_native::window
