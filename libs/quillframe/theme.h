@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <utility>
 
+#include "quillframe-core/geometry.h"
+#include "quillframe/paint_fwd.h"
+
 namespace quillframe::theme {
 
 // 8-bit channels, not premultiplied.
@@ -74,5 +77,13 @@ decltype(auto) with(const Theme& theme, F&& f) {
   detail::store(theme);
   return std::forward<F>(f)();
 }
+
+// A panel's close button: a cross through the centre of `rect`, on the hover
+// highlight when hovered, in the current theme's colours.
+void draw_close(quillframe_core::paint::Pixmap& target, const quillframe_core::geom::Rect& rect, bool hovered,
+                const quillframe_core::paint::Transform& transform);
+// Half the extent of each arm of the cross: 0.2 of the shorter side, at
+// least 2.5.
+float close_arm(const quillframe_core::geom::Rect& rect);
 
 }  // namespace quillframe::theme
