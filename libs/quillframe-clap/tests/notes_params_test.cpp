@@ -16,28 +16,28 @@ using quillframe_clap::notes::note_event;
 using quillframe_clap::params::ParamIds;
 
 TEST(NoteEvent, NotesAreCheckedAndVelocityLimited) {
-  EXPECT_FALSE(note_event(clap_test::note(abi::kEventNoteOn, 0, 0, -1, 60, 1.0).header));
-  EXPECT_FALSE(note_event(clap_test::note(abi::kEventNoteOn, 0, 0, 0, -1, 1.0).header));
-  EXPECT_FALSE(note_event(clap_test::note(abi::kEventNoteOn, 0, 1, 0, 60, 1.0).header));
-  EXPECT_FALSE(note_event(clap_test::note(abi::kEventNoteOn, 0, 0, 16, 60, 1.0).header));
-  EXPECT_FALSE(note_event(clap_test::note(abi::kEventNoteOn, 0, 0, 0, 128, 1.0).header));
-  EXPECT_EQ(note_event(clap_test::note(abi::kEventNoteOn, 0, -1, 3, 60, 1.5).header),
+  EXPECT_FALSE(note_event(test_host::note(abi::kEventNoteOn, 0, -1, 60, 1.0, 0).header));
+  EXPECT_FALSE(note_event(test_host::note(abi::kEventNoteOn, 0, 0, -1, 1.0, 0).header));
+  EXPECT_FALSE(note_event(test_host::note(abi::kEventNoteOn, 0, 0, 60, 1.0, 1).header));
+  EXPECT_FALSE(note_event(test_host::note(abi::kEventNoteOn, 0, 16, 60, 1.0, 0).header));
+  EXPECT_FALSE(note_event(test_host::note(abi::kEventNoteOn, 0, 0, 128, 1.0, 0).header));
+  EXPECT_EQ(note_event(test_host::note(abi::kEventNoteOn, 0, 3, 60, 1.5, -1).header),
             NoteEvent(NoteEvent::NoteOn{3, 60, 1.0f}));
-  EXPECT_EQ(note_event(clap_test::note(abi::kEventNoteOn, 0, 0, 0, 60, 0.0).header),
+  EXPECT_EQ(note_event(test_host::note(abi::kEventNoteOn, 0, 0, 60, 0.0, 0).header),
             NoteEvent(NoteEvent::NoteOn{0, 60, 0.0f}));
-  EXPECT_EQ(note_event(clap_test::note(abi::kEventNoteOn, 0, 0, 0, 60, std::nan("")).header),
+  EXPECT_EQ(note_event(test_host::note(abi::kEventNoteOn, 0, 0, 60, std::nan(""), 0).header),
             NoteEvent(NoteEvent::NoteOn{0, 60, 0.0f}));
-  EXPECT_EQ(note_event(clap_test::note(abi::kEventNoteChoke, 0, 0, 0, 64, 0.8).header),
+  EXPECT_EQ(note_event(test_host::note(abi::kEventNoteChoke, 0, 0, 64, 0.8, 0).header),
             NoteEvent(NoteEvent::NoteOff{0, 64, 0.0f}));
-  auto other = clap_test::note(abi::kEventNoteOn, 0, 0, 0, 60, 1.0);
+  auto other = test_host::note(abi::kEventNoteOn, 0, 0, 60, 1.0, 0);
   other.header.space_id = 1;
   EXPECT_FALSE(note_event(other.header));
 }
 
 TEST(NoteEvent, MidiOnlyOnPortZero) {
-  EXPECT_FALSE(note_event(clap_test::midi(0, 1, 0x90, 0x3C, 0x40).header));
-  EXPECT_EQ(note_event(clap_test::midi(0, 0, 0x90, 0x3C, 0x00).header), NoteEvent(NoteEvent::NoteOff{0, 0x3C, 0.0f}));
-  EXPECT_FALSE(note_event(clap_test::param(0, 1, 0.5).header));
+  EXPECT_FALSE(note_event(test_host::midi(0, 0x90, 0x3C, 0x40, 1).header));
+  EXPECT_EQ(note_event(test_host::midi(0, 0x90, 0x3C, 0x00, 0).header), NoteEvent(NoteEvent::NoteOff{0, 0x3C, 0.0f}));
+  EXPECT_FALSE(note_event(test_host::param(0, 1, 0.5).header));
 }
 
 TEST(ParamIds, ReportsMissingIdsBeforeDuplicates) {

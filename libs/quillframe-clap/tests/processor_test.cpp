@@ -28,7 +28,7 @@ struct ProcessorFixture : ::testing::Test {
   std::vector<float> left = std::vector<float>(64, 1.0f), right = std::vector<float>(64, 1.0f);
   float* channels[2] = {left.data(), right.data()};
   abi::AudioBuffer out_buffer{channels, nullptr, 2, 0, 0};
-  clap_test::InputList in;
+  test_host::InputEvents in;
   clap_test::OutputList out;
 
   abi::Process block(std::uint32_t frames) {
@@ -44,11 +44,11 @@ struct ProcessorFixture : ::testing::Test {
 };
 
 TEST_F(ProcessorFixture, SplitsTheBlockAtEveryEventTime) {
-  in.add(clap_test::note(abi::kEventNoteOn, 0, 0, 0, 60, 1.0));
-  in.add(clap_test::param(10, 2, 0.25));
-  in.add(clap_test::note(abi::kEventNoteOn, 10, 0, 0, 62, 1.0));
-  in.add(clap_test::note(abi::kEventNoteOff, 40, 0, 0, 60, 0.0));
-  in.add(clap_test::note(abi::kEventNoteOff, 70, 0, 0, 62, 0.0));
+  in.add(test_host::note(abi::kEventNoteOn, 0, 0, 60, 1.0, 0));
+  in.add(test_host::param(10, 2, 0.25));
+  in.add(test_host::note(abi::kEventNoteOn, 10, 0, 62, 1.0, 0));
+  in.add(test_host::note(abi::kEventNoteOff, 40, 0, 60, 0.0, 0));
+  in.add(test_host::note(abi::kEventNoteOff, 70, 0, 62, 0.0, 0));
   const abi::Process p = block(64);
   EXPECT_EQ(proc->process(p).status, abi::kProcessContinue);
   EXPECT_EQ(calls(), (std::vector<std::string>{"on 60", "process 10", "set 2=0.250000", "on 62", "process 30",
@@ -57,7 +57,7 @@ TEST_F(ProcessorFixture, SplitsTheBlockAtEveryEventTime) {
 }
 
 TEST_F(ProcessorFixture, AudioBeforeTheFirstEventAndEmptyBlocks) {
-  in.add(clap_test::note(abi::kEventNoteOn, 5, 0, 0, 60, 1.0));
+  in.add(test_host::note(abi::kEventNoteOn, 5, 0, 60, 1.0, 0));
   proc->process(block(64));
   EXPECT_EQ(calls(), (std::vector<std::string>{"process 5", "on 60", "process 59"}));
   calls().clear();
@@ -66,10 +66,10 @@ TEST_F(ProcessorFixture, AudioBeforeTheFirstEventAndEmptyBlocks) {
 }
 
 TEST_F(ProcessorFixture, HostValuesAreClampedPublishedAndNeverNonFinite) {
-  in.add(clap_test::param(0, 3, 2.0));
-  in.add(clap_test::param(0, 4, std::nan("")));
-  in.add(clap_test::param(0, 4, INFINITY));
-  in.add(clap_test::param(0, 99, 0.5));
+  in.add(test_host::param(0, 3, 2.0));
+  in.add(test_host::param(0, 4, std::nan("")));
+  in.add(test_host::param(0, 4, INFINITY));
+  in.add(test_host::param(0, 99, 0.5));
   proc->process(block(16));
   EXPECT_EQ(calls(), (std::vector<std::string>{"set 3=1.000000", "process 16"}));
   std::vector<std::pair<std::uint32_t, float>> seen;
@@ -99,7 +99,7 @@ TEST_F(ProcessorFixture, TransportFallsBackToDefaults) {
 TEST_F(ProcessorFixture, DoubleOnlyBuffersAreRefusedButEventsStillArrive) {
   double* d[2] = {nullptr, nullptr};
   abi::AudioBuffer doubles{nullptr, d, 2, 0, 0};
-  in.add(clap_test::param(0, 2, 0.75));
+  in.add(test_host::param(0, 2, 0.75));
   abi::Process p = block(8);
   p.audio_outputs = &doubles;
   const unsigned before = _mm_getcsr();
@@ -121,7 +121,7 @@ TEST_F(ProcessorFixture, DoubleOnlyBuffersAreRefusedButEventsStillArrive) {
 
 TEST_F(ProcessorFixture, NoPortsStillDispatchesEventsAndDrainsTheLink) {
   ends.first.send(quillframe_bridge::event::EngineEvent::set_param(1, 1.0f));
-  in.add(clap_test::note(abi::kEventNoteOn, 3, 0, 0, 61, 0.5));
+  in.add(test_host::note(abi::kEventNoteOn, 3, 0, 61, 0.5, 0));
   abi::Process p = block(8);
   p.audio_outputs_count = 0;
   proc->process(p);

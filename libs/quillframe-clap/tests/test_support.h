@@ -10,36 +10,11 @@
 #include "quillframe-bridge/engine.h"
 #include "quillframe-clap/abi.h"
 #include "quillframe-model/param.h"
+#include "test-host/test_host.h"
 
 namespace clap_test {
 
 namespace abi = quillframe_clap::abi;
-
-// An input list over events the test owns, in order.
-class InputList {
- public:
-  template <class Event>
-  void add(const Event& e) {
-    auto* bytes = reinterpret_cast<const std::uint8_t*>(&e);
-    storage_.emplace_back(bytes, bytes + sizeof(Event));
-  }
-  const abi::InputEvents* get() {
-    list_.ctx = this;
-    list_.size = [](const abi::InputEvents* l) {
-      return static_cast<std::uint32_t>(static_cast<InputList*>(l->ctx)->storage_.size());
-    };
-    list_.get = [](const abi::InputEvents* l, std::uint32_t i) -> const abi::EventHeader* {
-      auto* self = static_cast<InputList*>(l->ctx);
-      if (i >= self->storage_.size()) return nullptr;
-      return reinterpret_cast<const abi::EventHeader*>(self->storage_[i].data());
-    };
-    return &list_;
-  }
-
- private:
-  std::vector<std::vector<std::uint8_t>> storage_;
-  abi::InputEvents list_{};
-};
 
 // Records what the plug-in pushes: (type, param id, value).
 struct OutputList {
@@ -68,38 +43,6 @@ struct OutputList {
     return &list;
   }
 };
-
-inline abi::EventNote note(std::uint16_t type, std::uint32_t time, std::int16_t port, std::int16_t channel,
-                           std::int16_t key, double velocity) {
-  abi::EventNote e{};
-  e.header = {sizeof(abi::EventNote), time, abi::kCoreEventSpace, type, 0};
-  e.note_id = -1;
-  e.port_index = port;
-  e.channel = channel;
-  e.key = key;
-  e.velocity = velocity;
-  return e;
-}
-
-inline abi::EventParamValue param(std::uint32_t time, std::uint32_t id, double value) {
-  abi::EventParamValue e{};
-  e.header = {sizeof(abi::EventParamValue), time, abi::kCoreEventSpace, abi::kEventParamValue, 0};
-  e.param_id = id;
-  e.note_id = -1;
-  e.port_index = e.channel = e.key = -1;
-  e.value = value;
-  return e;
-}
-
-inline abi::EventMidi midi(std::uint32_t time, std::uint16_t port, std::uint8_t a, std::uint8_t b, std::uint8_t c) {
-  abi::EventMidi e{};
-  e.header = {sizeof(abi::EventMidi), time, abi::kCoreEventSpace, abi::kEventMidi, 0};
-  e.port_index = port;
-  e.data[0] = a;
-  e.data[1] = b;
-  e.data[2] = c;
-  return e;
-}
 
 // An engine that writes down every call as text.
 struct RecordingEngine : quillframe_bridge::engine::EngineDefaults {
