@@ -13,7 +13,7 @@ using params::Param;
 
 namespace {
 
-// Positions are whole and non-negative once the spec has clamped them.
+// Positions are whole and non-negative once the parameter's Spec has clamped them.
 std::uint64_t position(float v) { return num::sat_cast<std::uint64_t>(v); }
 bool on(float v) { return v >= 0.5f; }
 float flag(bool b) { return b ? 1.0f : 0.0f; }

@@ -1,4 +1,4 @@
-// The editor's record of every parameter value: the specification table, the
+// The editor's record of every parameter value: the parameter table, the
 // current plain values, the gesture open on each parameter, the change log,
 // the undo history and the requests bindings leave for the editor. Every
 // change goes through an Edit (edit.h). Main thread only.
