@@ -1,6 +1,3 @@
-// The counting operator new below pairs with free(); GCC flags every inlined
-// new/delete pair of this file for it.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 #include "brontalune/engine/synth.h"
 
@@ -14,22 +11,9 @@
 #include <new>
 #include <vector>
 
+#include "test-host/alloc_counter.h"
 #include "voice_test_patch.h"
 
-// Counts allocations while a test asks for it (this test binary's only
-// replacement of operator new), to prove the synth allocates nothing once built.
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -75,24 +59,27 @@ TEST(Synth, NotesAndRenderingAllocateNothing) {
   patch.solo = false;
   auto synth = std::make_unique<Synth>(patch, kRate);
   std::vector<float> left(1000), right(1000);
-  g_counting = true;
-  for (std::uint8_t k = 0; k < 20; ++k) synth->note_on(static_cast<std::uint8_t>(50 + k), 0.7f);
-  synth->render(left, right);
-  synth->pedal(true);
-  synth->note_off(55);
-  synth->pedal(false);
-  synth->set_bend(0.3f);
-  synth->set_wheel(0.5f);
-  patch.solo = true;
-  patch.seed = 9;
-  synth->set_patch(patch);
-  synth->note_on(40, 0.5f);
-  synth->render(left, right);
-  synth->release_all();
-  synth->clear();
-  synth->render(left, right);
-  g_counting = false;
-  EXPECT_EQ(g_allocations.load(), 0);
+  long allocations = 0;
+  {
+    const test_host::CountAllocations counting;
+    for (std::uint8_t k = 0; k < 20; ++k) synth->note_on(static_cast<std::uint8_t>(50 + k), 0.7f);
+    synth->render(left, right);
+    synth->pedal(true);
+    synth->note_off(55);
+    synth->pedal(false);
+    synth->set_bend(0.3f);
+    synth->set_wheel(0.5f);
+    patch.solo = true;
+    patch.seed = 9;
+    synth->set_patch(patch);
+    synth->note_on(40, 0.5f);
+    synth->render(left, right);
+    synth->release_all();
+    synth->clear();
+    synth->render(left, right);
+    allocations = counting.count();
+  }
+  EXPECT_EQ(allocations, 0);
 }
 
 TEST(Synth, TuningAndBend) {

@@ -1,6 +1,3 @@
-// The counting operator new below pairs with free(); GCC flags every inlined
-// new/delete pair of this file for it.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 #include "orvane-fx/chain.h"
 
@@ -15,21 +12,7 @@
 #include <vector>
 
 #include "orvane-fx/null_test.h"
-
-// Counts allocations while a test asks for it, to prove the chain allocates
-// nothing once built.
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "test-host/alloc_counter.h"
 
 namespace orvane_fx::chain {
 namespace {
@@ -294,18 +277,20 @@ TEST(TailFx, AllocatesNothingOnceBuilt) {
   Stereo in = programme(2048);
   Stereo out = in;
   TailParams p = everything_on();
-  g_allocations = 0;
-  g_counting = true;
-  for (int k = 0; k < 8; ++k) {
-    t.run(k % 2 == 0, std::span(in.left).first(256), std::span(in.right).first(256), std::span(out.left).first(256),
-          std::span(out.right).first(256));
-    p.delay_time += 1.0f;
+  long allocations = 0;
+  {
+    const test_host::CountAllocations counting;
+    for (int k = 0; k < 8; ++k) {
+      t.run(k % 2 == 0, std::span(in.left).first(256), std::span(in.right).first(256), std::span(out.left).first(256),
+            std::span(out.right).first(256));
+      p.delay_time += 1.0f;
+      t.set_params(p, false);
+    }
+    t.reset();
     t.set_params(p, false);
+    allocations = counting.count();
   }
-  t.reset();
-  t.set_params(p, false);
-  g_counting = false;
-  EXPECT_EQ(g_allocations.load(), 0);
+  EXPECT_EQ(allocations, 0);
 }
 
 }  // namespace
