@@ -1,5 +1,6 @@
 #include "quillframe/dialog.h"
 
+#include <algorithm>
 #include <ostream>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "quillframe-core/paint.h"
 #include "quillframe-core/widget.h"
 #include "quillframe/editor_state.h"
+#include "quillframe/list.h"
 
 namespace quillframe::dialog {
 
@@ -237,7 +239,26 @@ Reply SaveAs::poll(editor::EditorState& state) {
   return save(state);
 }
 
-std::unique_ptr<panel::Panel> SaveAs::folder_list() { return nullptr; }
+std::unique_ptr<panel::Panel> SaveAs::folder_list() {
+  std::vector<std::string> rows;
+  rows.reserve(folders_.size() + 1);
+  rows.emplace_back(kRoot);
+  rows.insert(rows.end(), folders_.begin(), folders_.end());
+  const Rect at = folder_list_rect(rows.size());
+
+  std::size_t selected = 0;
+  if (const std::optional<std::string> chosen = folder()) {
+    const auto found = std::find(folders_.begin(), folders_.end(), *chosen);
+    if (found != folders_.end()) selected = 1 + static_cast<std::size_t>(found - folders_.begin());
+  }
+  auto pick = [cell = folder_, folders = folders_](std::size_t row, editor::EditorState&) {
+    std::optional<std::string> picked;
+    if (row > 0 && row <= folders.size()) picked = folders[row - 1];
+    if (auto slot = cell->try_borrow_mut()) **slot = std::move(picked);
+    return Reply::close();
+  };
+  return std::make_unique<list::List>(list::List(at, std::move(rows), std::move(pick)).with_selected(selected));
+}
 
 std::ostream& operator<<(std::ostream& os, const SaveAs& dialog) {
   os << "SaveAs { name: \"" << dialog.name().text() << "\", folder: ";

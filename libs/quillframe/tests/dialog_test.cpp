@@ -11,6 +11,7 @@
 #include "editor_fixture.h"
 #include "panel_testing.h"
 #include "quillframe-core/paint.h"
+#include "quillframe/list.h"
 #include "quillframe/prompt.h"
 #include "quillframe/theme.h"
 
@@ -20,7 +21,7 @@ namespace {
 using quillframe_base::Result;
 using quillframe_core::paint::Pixmap;
 using quillframe_core::paint::PremultipliedRgba8;
-using test::key;
+using test::keyed;
 using test::press;
 using test::text_of;
 namespace in = quillframe_core::input;
@@ -109,9 +110,9 @@ TEST_F(DialogTest, ButtonPressesCancelSaveOrLandInTheGap) {
   EXPECT_EQ(confirmed, 0);
   EXPECT_EQ(text_of(c.input(press(right - 82, bottom - 32), state)), "Close");
   EXPECT_EQ(confirmed, 1);
-  EXPECT_EQ(text_of(c.input(key(in::Key::Enter), state)), "Close");
+  EXPECT_EQ(text_of(c.input(keyed(in::Key::Enter), state)), "Close");
   EXPECT_EQ(confirmed, 2);
-  EXPECT_EQ(text_of(c.input(key(in::Key::Enter, {}, false), state)), "Ignored");
+  EXPECT_EQ(text_of(c.input(keyed(in::Key::Enter, {}, false), state)), "Ignored");
   EXPECT_EQ(text_of(c.input(test::typed(U'x'), state)), "Ignored");
   EXPECT_EQ(confirmed, 2);
 }
@@ -142,7 +143,7 @@ TEST_F(DialogTest, EnterSavesTheNameAndFolderEvenWithASelection) {
   SaveAs d = save_as(std::string("Keys"));
   EXPECT_EQ(d.name().selection(), (std::pair<std::size_t, std::size_t>{0, 8})) << "the whole name selected";
   EXPECT_EQ(d.name().title(), "Save Preset As");
-  EXPECT_EQ(text_of(d.input(key(in::Key::Enter), state)), "Close");
+  EXPECT_EQ(text_of(d.input(keyed(in::Key::Enter), state)), "Close");
   ASSERT_EQ(saves.calls.size(), 1u);
   EXPECT_EQ(saves.calls[0].name, "Warm Pad");
   EXPECT_EQ(saves.calls[0].folder, std::optional<std::string>("Keys"));
@@ -151,14 +152,14 @@ TEST_F(DialogTest, EnterSavesTheNameAndFolderEvenWithASelection) {
   EXPECT_EQ(text_of(d.input(test::typed(U'B'), state)), "Handled");
   d.input(test::typed(U'\n'), state);
   EXPECT_EQ(d.name().text(), "B");
-  EXPECT_EQ(text_of(d.input(key(in::Key::Enter, {}, false), state)), "Ignored");
+  EXPECT_EQ(text_of(d.input(keyed(in::Key::Enter, {}, false), state)), "Ignored");
   EXPECT_EQ(saves.calls.size(), 1u);
 }
 
 TEST_F(DialogTest, ARefusedSaveShowsItsMessageAndStaysOpen) {
   SaveAs d = save_as();
   saves.refuse = "A preset name cannot be empty";
-  EXPECT_EQ(text_of(d.input(key(in::Key::Enter), state)), "Handled");
+  EXPECT_EQ(text_of(d.input(keyed(in::Key::Enter), state)), "Handled");
   EXPECT_EQ(d.error(), std::optional<std::string>("A preset name cannot be empty"));
   saves.refuse.reset();
   EXPECT_EQ(text_of(d.save(state)), "Close");
@@ -213,6 +214,53 @@ TEST_F(DialogTest, TheFolderListGoesBelowTheBoxElseAboveElseAtTheTop) {
   // Neither below nor above.
   SaveAs d(Rect{10, 40, 280, 130}, "x", std::nullopt, {}, 300, 200, saves.action());
   EXPECT_EQ(d.folder_list_rect(11), (Rect{72, 2, 208, 150}));
+}
+
+TEST_F(DialogTest, TheFolderListPicksTheFolderAndCentresTheChosenOne) {
+  SaveAs d = save_as(std::string("Keys"));
+  const Rect box = d.folder_box();
+  auto reply = d.input(press(box.x + 5, box.y + 5), state);
+  ASSERT_EQ(text_of(reply), "Open(..)");
+  auto& opened = std::get<Reply::Open>(reply.kind).panel;
+  auto* list = dynamic_cast<list::List*>(opened.get());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->items(), (std::vector<std::string>{"Uncategorised", "Bass", "Keys", "Pads"}));
+  EXPECT_EQ(list->selected(), std::optional<std::size_t>(2));
+  EXPECT_EQ(list->rect(), d.folder_list_rect(4));
+
+  // Picking "Pads" (row 3) sets the folder and closes the list; the dialog
+  // saves with it.
+  const Rect r = list->rect();
+  const float row3 = r.y + 3 + 3 * 18 + 9;
+  list->input(press(r.x + 20, row3), state);
+  EXPECT_EQ(text_of(list->input(test::release(r.x + 20, row3), state)), "Close");
+  EXPECT_EQ(d.folder(), std::optional<std::string>("Pads"));
+  const float row0 = r.y + 3 + 9;
+  list->input(press(r.x + 20, row0), state);
+  list->input(test::release(r.x + 20, row0), state);
+  EXPECT_EQ(d.folder(), std::nullopt) << "Uncategorised is the root";
+  d.input(keyed(in::Key::Enter), state);
+  ASSERT_EQ(saves.calls.size(), 1u);
+  EXPECT_EQ(saves.calls[0].folder, std::nullopt);
+
+  // Ten folders: 11 rows, 8 shown, 150 high; the fourth folder (row 4) opens
+  // centred at 4 x 18 - (144 - 18) / 2 = 9, the tenth at the end (54).
+  std::vector<std::string> ten;
+  for (int i = 0; i < 10; ++i) ten.push_back("F" + std::to_string(i));
+  const auto scroll_for = [&](std::optional<std::string> chosen) {
+    SaveAs many(kDialog, "x", std::move(chosen), ten, 1120, 570, saves.action());
+    auto panel = many.folder_list();
+    auto* l = dynamic_cast<list::List*>(panel.get());
+    EXPECT_EQ(l->rect().h, 150);
+    return std::pair{l->selected(), l->scroll()};
+  };
+  EXPECT_EQ(scroll_for(std::string("F3")), (std::pair{std::optional<std::size_t>(4), 9.0f}));
+  EXPECT_EQ(scroll_for(std::string("F9")), (std::pair{std::optional<std::size_t>(10), 54.0f}));
+  // A folder not among them preselects the root and is still what is saved.
+  EXPECT_EQ(scroll_for(std::string("f3")).first, std::optional<std::size_t>(0)) << "exact bytes";
+  SaveAs stray(kDialog, "x", std::string("Gone"), ten, 1120, 570, saves.action());
+  stray.save(state);
+  EXPECT_EQ(saves.calls.back().folder, std::optional<std::string>("Gone"));
 }
 
 // Where the dialogs put their colours at zoom 1 and 2.
@@ -299,6 +347,17 @@ TEST_F(DialogTest, RendersInTheDefaultTheme) {
     test::dump_png(pm, "dialogs_zoom" + std::to_string(static_cast<int>(s)));
     EXPECT_EQ(pm.pixel(static_cast<std::uint32_t>(15 * s), static_cast<std::uint32_t>(15 * s)),
               (PremultipliedRgba8{24, 24, 27, 255}));
+
+    // With its folder list open over it.
+    SaveAs folders({10, 10, 280, 130}, "Warm Pad", std::string("Keys"), {"Bass", "Keys", "Pads", "Strings"}, 300, 240,
+                   saves.action());
+    auto list = folders.folder_list();
+    list->input(test::move(list->rect().x + 30, list->rect().y + 3 + 18 * 3 + 5), state);
+    Pixmap open = *Pixmap::create(static_cast<std::uint32_t>(300 * s), static_cast<std::uint32_t>(240 * s));
+    open.fill({60, 64, 70, 255});
+    folders.draw(open, quillframe_core::paint::Transform::from_scale(s, s));
+    list->draw(open, quillframe_core::paint::Transform::from_scale(s, s));
+    test::dump_png(open, "save_as_folders_zoom" + std::to_string(static_cast<int>(s)));
   }
 }
 
