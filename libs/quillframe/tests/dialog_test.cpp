@@ -331,6 +331,28 @@ TEST_F(DialogTest, DrawsFillOutlineLabelsButtonsAndErrorInTheTheme) {
   }
 }
 
+TEST_F(DialogTest, EveryZoomStepKeepsFillOutlineAndButtonsInPlace) {
+  const theme::Theme t;
+  const Rect r{10, 10, 280, 130};
+  for (const float s : {0.75f, 1.0f, 1.25f, 1.5f, 2.0f}) {
+    SaveAs d(r, "Warm Pad", std::nullopt, {}, 300, 150, saves.action());
+    Pixmap pm = *Pixmap::create(static_cast<std::uint32_t>(300 * s), static_cast<std::uint32_t>(150 * s));
+    pm.fill({255, 255, 255, 255});
+    d.draw(pm, quillframe_core::paint::Transform::from_scale(s, s));
+    const auto px = [&](float x, float y) {
+      return pm.pixel(static_cast<std::uint32_t>(std::floor(x * s)), static_cast<std::uint32_t>(std::floor(y * s)));
+    };
+    const PremultipliedRgba8 fill{t[theme::kFill].r, t[theme::kFill].g, t[theme::kFill].b, 255};
+    EXPECT_EQ(px(r.x + 5, r.y + r.h / 2), fill) << "zoom " << s;
+    EXPECT_NE(px(r.x + r.w / 2, r.y + 0.1f), fill) << "the outline, zoom " << s;
+    EXPECT_EQ(px(r.x + r.w / 2, r.y - 1.5f), (PremultipliedRgba8{255, 255, 255, 255})) << "zoom " << s;
+    const Rect save = button_rect(r, kAction);
+    EXPECT_TRUE(test::near(px(save.x + 3, save.y + 3), test::over(t[theme::kSelection], t[theme::kFill])))
+        << "the primary button, zoom " << s;
+    EXPECT_EQ(px(save.x - 3, save.y + 3), fill) << "the gap, zoom " << s;
+  }
+}
+
 TEST_F(DialogTest, RendersInTheDefaultTheme) {
   for (const float s : {1.0f, 2.0f}) {
     SaveAs d({10, 10, 280, 130}, "Warm Pad", std::nullopt, {}, 300, 240, saves.action());
