@@ -5,9 +5,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "brontalune/engine/curve.h"
 #include "brontalune/engine/osc.h"
+#include "brontalune/engine/unison.h"
 
 namespace {
 
@@ -15,6 +17,7 @@ using brontalune_engine::curve::Curve;
 using brontalune_engine::curve::LaneParams;
 using brontalune_engine::curve::Shape;
 using brontalune_engine::osc::Oscillator;
+using brontalune_engine::osc::Unison;
 
 Curve seven_segments(float tilt) {
   Curve c;
@@ -57,5 +60,37 @@ void BM_OscillatorRender(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 64);
 }
 BENCHMARK(BM_OscillatorRender)->Arg(100)->Arg(1000)->Arg(10000);
+
+// One oscillator's eight unison members rendered together, detuned over 30
+// cents and spread in morph, a fresh lane for each every 64 samples. Figures
+// are per member-sample; range(1) = 0 forces the scalar path.
+void BM_UnisonRender(benchmark::State& state) {
+  const Curve a = seven_segments(0.0f), b = seven_segments(0.2f);
+  brontalune_engine::osc::set_vector_path(state.range(1) != 0);
+  std::array<std::uint32_t, 8> incs{};
+  std::array<std::array<LaneParams, 8>, 2> lanes;
+  auto unison = std::make_unique<Unison>();
+  for (std::size_t k = 0; k < 8; ++k) {
+    const double cents = (static_cast<double>(k) / 7.0 * 2.0 - 1.0) * 15.0;
+    incs[k] = increment(static_cast<double>(state.range(0)) * std::exp2(cents / 1200.0));
+    const float spread = (static_cast<float>(k) / 7.0f - 0.5f) * 0.2f;
+    lanes[0][k].compute(a, b, 6, incs[k], 0.3f + spread);
+    lanes[1][k].compute(a, b, 6, incs[k], 0.35f + spread);
+    unison->start(k, lanes[0][k], static_cast<std::uint32_t>(k * 0x1F3A5B7Cu));
+  }
+  std::array<std::array<float, 64>, 8> out{};
+  std::size_t tick = 0;
+  for (auto _ : state) {
+    ++tick;
+    unison->begin(64);
+    for (std::size_t k = 0; k < 8; ++k) unison->set(k, lanes[tick & 1][k]);
+    unison->render(incs, 0xFF, out[0].data(), 64, 64);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  brontalune_engine::osc::set_vector_path(true);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 64 * 8);
+}
+BENCHMARK(BM_UnisonRender)->ArgsProduct({{100, 1000, 10000}, {1, 0}});
 
 }  // namespace

@@ -195,6 +195,7 @@ bool Stack::tick(const TickContext& ctx, std::array<DisplayLane, kOscillators>* 
     const float pitch = static_cast<float>(op.octave * 1200) + static_cast<float>(op.semi * 100) + op.fine +
                         (static_cast<float>(key - 69) + ctx.bend) * 100.0f;
 
+    unison[o].begin(static_cast<std::int64_t>(kControlPeriod));
     for (std::size_t k = 0; k < members; ++k) {
       const float cents = p.stack_detune * positions[k] + pitch + ctx.vibrato * lfo1_out[k] +
                           p.mod_env_pitch * 100.0f * mod.level + p.drift * drift[o].values[k];
@@ -207,17 +208,16 @@ bool Stack::tick(const TickContext& ctx, std::array<DisplayLane, kOscillators>* 
       lane.compute(a, b, points, increment, op.morph.lane(base, lfo1_out[k], op.morph_spread * positions[k]));
 
       const StereoGains g = pan_gains(num::clamp(positions[k] * ctx.stack_pan + op.pan, -1.0f, 1.0f));
-      osc::Oscillator& oscillator = oscillators[o][k];
       if (start_flags[o][k] != 0) {
         pan_previous[o][k] = g;
         pan_current[o][k] = g;
         start_flags[o][k] = 0;
-        oscillator = osc::Oscillator(lane, start_phases[o][k]);
+        unison[o].start(k, lane, start_phases[o][k]);
       } else {
         pan_previous[o][k] = pan_current[o][k];
         pan_current[o][k] = g;
       }
-      oscillator.set(lane, static_cast<std::int64_t>(kControlPeriod));
+      unison[o].set(k, lane);
     }
 
     if (lanes != nullptr) {

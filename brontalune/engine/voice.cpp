@@ -24,11 +24,25 @@ float velocity_gain(bool exp_curve, float amount, float velocity) {
 
 namespace {
 
-// Sums the running members of oscillator o into out[0..n).
-void sum_members(Stack& stack, std::size_t o, float* out, std::size_t n) {
-  std::fill(out, out + n, 0.0f);
+// Renders the running members of oscillator o into scratch.members; returns
+// their lane mask.
+std::uint32_t render_members(Stack& stack, std::size_t o, Scratch& scratch, std::size_t n) {
+  std::uint32_t active = 0;
   for (std::size_t k = 0; k < stack.members; ++k) {
-    if (stack.start_flags[o][k] == 0) stack.oscillators[o][k].render(stack.increments[o][k], out, n);
+    if (stack.start_flags[o][k] == 0) active |= 1u << k;
+  }
+  stack.unison[o].render(stack.increments[o], active, scratch.members[0].data(), kControlPeriod, n);
+  return active;
+}
+
+// Sums the running members of oscillator o into out[0..n), member by member.
+void sum_members(Stack& stack, std::size_t o, Scratch& scratch, float* out, std::size_t n) {
+  const std::uint32_t active = render_members(stack, o, scratch, n);
+  std::fill(out, out + n, 0.0f);
+  for (std::size_t k = 0; k < kMembers; ++k) {
+    if ((active >> k & 1u) == 0) continue;
+    const float* m = scratch.members[k].data();
+    for (std::size_t j = 0; j < n; ++j) out[j] += m[j];
   }
 }
 
@@ -67,8 +81,8 @@ void render_mono(Stack& stack, const std::array<Ramp, 2>& pan_left, const std::a
   const std::size_t n = run.length;
   float* x1 = scratch[Scratch::kOsc1];
   float* x2 = scratch[Scratch::kOsc2];
-  sum_members(stack, 0, x1, n);
-  sum_members(stack, 1, x2, n);
+  sum_members(stack, 0, scratch, x1, n);
+  sum_members(stack, 1, scratch, x2, n);
   const float* f = fades(stack, run, scratch[Scratch::kMember]);
   const float* w = kPositions.data() + run.offset + 1;
   const Line g1(stack.gains[0]), g2(stack.gains[1]);
@@ -83,17 +97,16 @@ void render_mono(Stack& stack, const std::array<Ramp, 2>& pan_left, const std::a
 
 void render_spread(Stack& stack, Scratch& scratch, const Run& run, float* left, float* right) {
   const std::size_t n = run.length;
-  float* member = scratch[Scratch::kMember];
   const float* w = kPositions.data() + run.offset + 1;
   for (std::size_t o = 0; o < kOscillators; ++o) {
     float* acc_l = scratch[Scratch::kL1 + 2 * o];
     float* acc_r = scratch[Scratch::kR1 + 2 * o];
     std::fill(acc_l, acc_l + n, 0.0f);
     std::fill(acc_r, acc_r + n, 0.0f);
-    for (std::size_t k = 0; k < stack.members; ++k) {
-      if (stack.start_flags[o][k] != 0) continue;
-      std::fill(member, member + n, 0.0f);
-      stack.oscillators[o][k].render(stack.increments[o][k], member, n);
+    const std::uint32_t active = render_members(stack, o, scratch, n);
+    for (std::size_t k = 0; k < kMembers; ++k) {
+      if ((active >> k & 1u) == 0) continue;
+      const float* member = scratch.members[k].data();
       // The ramps of Ramp::at, with their per-sample step taken out of the loop.
       const StereoGains from = stack.pan_previous[o][k];
       const StereoGains to = stack.pan_current[o][k];
@@ -109,7 +122,7 @@ void render_spread(Stack& stack, Scratch& scratch, const Run& run, float* left, 
   const float* r1 = scratch[Scratch::kR1];
   const float* l2 = scratch[Scratch::kL2];
   const float* r2 = scratch[Scratch::kR2];
-  const float* f = fades(stack, run, member);
+  const float* f = fades(stack, run, scratch[Scratch::kMember]);
   const Line g1(stack.gains[0]), g2(stack.gains[1]);
   for (std::size_t j = 0; j < n; ++j) {
     left[j] += f[j] * (l1[j] * g1.at(w[j]) + l2[j] * g2.at(w[j]));

@@ -44,11 +44,12 @@ StereoGains pan_gains(float x);
 // c = v^2 for the exponential curve, v otherwise. A NaN velocity counts as 0.
 float velocity_gain(bool exp_curve, float amount, float velocity);
 
-// The synth's scratch space: oscillator 1 and 2 sums, one member, and the
-// four spread accumulators (L1, R1, L2, R2).
+// The synth's scratch space: oscillator 1 and 2 sums, the fades, the four
+// spread accumulators (L1, R1, L2, R2) and one oscillator's members.
 struct Scratch {
   enum : std::size_t { kOsc1, kOsc2, kMember, kL1, kR1, kL2, kR2, kCount };
   std::array<std::array<float, kControlPeriod>, kCount> buffers{};
+  std::array<std::array<float, kControlPeriod>, 8> members{};
   float* operator[](std::size_t i) { return buffers[i].data(); }
 };
 

@@ -1,0 +1,445 @@
+#include "brontalune/engine/unison.h"
+
+#include <atomic>
+
+#include <immintrin.h>
+
+#include "brontalune/engine/osc.h"
+#include "quillframe-base/numeric.h"
+
+namespace brontalune_engine::osc {
+
+namespace num = quillframe_base::num;
+
+namespace {
+
+constexpr std::int64_t kCycle = std::int64_t{1} << 32;
+// The end of the cycle in 16.16 phase units.
+constexpr double kCycleEnd = 281474976710656.0;  // 2^48
+
+std::atomic<bool> vector_allowed{true};
+
+bool cpu_has_avx2() {
+  static const bool has = __builtin_cpu_supports("avx2") != 0;
+  return has;
+}
+
+float lerp(float from, float to, float u) { return (to - from) * u + from; }
+
+template <std::size_t N>
+inline Lanes horner(const std::array<Lanes, N>& k, float e) {
+  Lanes acc = k[N - 1];
+  for (std::size_t p = N - 1; p-- > 0;) acc = acc * e + k[p];
+  return acc;
+}
+
+// (to - from) * 65536 / steps, rounded toward zero; an arithmetic shift with
+// the rounding bias when steps is a power of two.
+std::int64_t step_per_sample(std::int64_t from, std::int64_t to, std::int64_t steps) {
+  const std::int64_t d = (to - from) * 65536;
+  if ((steps & (steps - 1)) == 0) {
+    const int shift = __builtin_ctzll(static_cast<unsigned long long>(steps));
+    const std::int64_t bias = (d >> 63) & (steps - 1);
+    return (d + bias) >> shift;
+  }
+  return d / steps;
+}
+
+std::uint64_t clamped_count(std::uint64_t count) {
+  return count < 1 ? 1 : (count > curve::kSegments ? curve::kSegments : count);
+}
+
+}  // namespace
+
+void set_vector_path(bool allowed) { vector_allowed.store(allowed, std::memory_order_relaxed); }
+bool vector_path_available() { return cpu_has_avx2(); }
+
+void Unison::Bank::store(std::size_t k, const curve::LaneParams& lane) {
+  for (std::size_t s = 0; s < curve::kSegments; ++s) {
+    for (std::size_t p = 0; p < 4; ++p) coefficients[s][p][k] = lane.coefficients[s][p];
+    value_jumps[s][k] = lane.value_jumps[s];
+    slope_jumps[s][k] = lane.slope_jumps[s];
+    curvature_jumps[s][k] = lane.curvature_jumps[s];
+    starts[s][k] = lane.starts[s];
+  }
+  mean[k] = lane.mean;
+  count[k] = lane.count;
+}
+
+Unison::Unison() {
+  for (std::size_t k = 0; k < kLanes; ++k) start(k, curve::LaneParams{}, 0);
+  positions_[curve::kSegments].fill(kCycleEnd);
+  steps_per_sample_[curve::kSegments].fill(0.0);
+}
+
+void Unison::begin(std::int64_t steps) {
+  to_ ^= 1;
+  steps_ = steps < 1 ? 1 : steps;
+  counter_ = 0;
+}
+
+void Unison::start(std::size_t k, const curve::LaneParams& lane, std::uint32_t phase) {
+  banks_[0].store(k, lane);
+  banks_[1].store(k, lane);
+  phase_[k] = static_cast<double>(phase);
+  segment_[k] = static_cast<std::int32_t>(lane.segment_at(phase));
+  for (std::size_t s = 0; s < curve::kSegments; ++s) {
+    positions_[s][k] = static_cast<double>(static_cast<std::int64_t>(lane.starts[s]) * 65536);
+    steps_per_sample_[s][k] = 0.0;
+  }
+  const float v = lane.eval(phase) - lane.mean;
+  delay_[0][k] = v;
+  delay_[1][k] = v;
+  delay_[2][k] = 0.0f;
+  delay_[3][k] = 0.0f;
+}
+
+void Unison::set(std::size_t k, const curve::LaneParams& lane) {
+  Bank& to = banks_[to_];
+  Bank& from = banks_[to_ ^ 1];
+  to.store(k, lane);
+  if (lane.count != from.count[k]) {
+    // A new segment count cannot glide: boundaries and coefficients switch
+    // together, and the phase is placed in the new lane's segments.
+    from.store(k, lane);
+    const auto phase = static_cast<std::uint32_t>(static_cast<std::int64_t>(phase_[k]));
+    segment_[k] = static_cast<std::int32_t>(lane.segment_at(phase));
+  }
+  for (std::size_t s = 0; s < curve::kSegments; ++s) {
+    const std::int64_t a = from.starts[s][k];
+    const std::int64_t b = to.starts[s][k];
+    positions_[s][k] = static_cast<double>(a * 65536);
+    steps_per_sample_[s][k] = static_cast<double>(step_per_sample(a, b, steps_));
+  }
+}
+
+void Unison::render(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
+                    std::size_t stride, std::size_t n) {
+  if (vector_allowed.load(std::memory_order_relaxed) && render_vector(increments, active, out, stride, n)) return;
+  render_scalar(increments, active, out, stride, n);
+}
+
+// Oscillator::render, one lane at a time.
+void Unison::render_scalar(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
+                           std::size_t stride, std::size_t n) {
+  const Bank& from = banks_[to_ ^ 1];
+  const Bank& to = banks_[to_];
+  const float inv_steps = 1.0f / static_cast<float>(steps_);
+  const std::int64_t steps = steps_;
+  std::int64_t end_counter = counter_;
+  for (std::size_t k = 0; k < kLanes; ++k) {
+    if ((active >> k & 1u) == 0) continue;
+    const std::int64_t inc = increments[k] == 0 ? 1 : increments[k];
+    const std::uint64_t s = clamped_count(to.count[k]);
+    const float cycles = static_cast<float>(inc) * 0x1p-32f;
+    const float r = 1.0f / static_cast<float>(inc);
+    std::array<std::int64_t, curve::kSegments> positions, per_sample;
+    for (std::size_t j = 0; j < curve::kSegments; ++j) {
+      positions[j] = static_cast<std::int64_t>(positions_[j][k]);
+      per_sample[j] = static_cast<std::int64_t>(steps_per_sample_[j][k]);
+    }
+    std::int64_t counter = counter_;
+    auto phase = static_cast<std::int64_t>(phase_[k]);
+    auto segment = static_cast<std::uint64_t>(segment_[k]);
+    const auto boundary = [&](std::uint64_t j) { return (counter * per_sample[j] + positions[j]) >> 16; };
+    Lanes pending = {delay_[0][k], delay_[2][k], delay_[1][k], delay_[3][k]};
+    float* o = out + k * stride;
+
+    for (std::size_t i = 0; i < n; ++i) {
+      counter = counter + 1 < steps ? counter + 1 : steps;
+      const float u = static_cast<float>(counter) * inv_steps;
+      phase += inc;
+
+      Lanes acc = pending;
+      std::int64_t next = segment + 1 < s ? boundary(segment + 1) : kCycle;
+      for (std::size_t crossing = 0; crossing < kMaxCrossings && phase >= next; ++crossing) {
+        const float e = num::clamp(static_cast<float>(phase - next) * r, 0.0f, 1.0f);
+        segment = segment + 1 >= s ? 0 : segment + 1;
+        const std::size_t j = segment;
+        const float j0 = lerp(from.value_jumps[j][k], to.value_jumps[j][k], u);
+        const float j1 = lerp(from.slope_jumps[j][k], to.slope_jumps[j][k], u) * cycles;
+        const float j2 = lerp(from.curvature_jumps[j][k], to.curvature_jumps[j][k], u) * cycles * cycles;
+        acc += horner(kValueKernel, e) * j0 + horner(kSlopeKernel, e) * j1 + horner(kCurvatureKernel, e) * j2;
+        if (segment == 0) phase -= kCycle;
+        next = segment + 1 < s ? boundary(segment + 1) : kCycle;
+      }
+
+      const std::int64_t w = boundary(segment);
+      const std::int64_t span = next - w < 2 ? 1 : next - w;
+      const float x = num::clamp(static_cast<float>(phase - w) / static_cast<float>(span), 0.0f, 1.0f);
+      const auto& cf = from.coefficients[segment];
+      const auto& ct = to.coefficients[segment];
+      const float c0 = (ct[0][k] - cf[0][k]) * u + cf[0][k];
+      const float c1 = (ct[1][k] - cf[1][k]) * u + cf[1][k];
+      const float c2 = (ct[2][k] - cf[2][k]) * u + cf[2][k];
+      const float c3 = (ct[3][k] - cf[3][k]) * u + cf[3][k];
+      const float mean = lerp(from.mean[k], to.mean[k], u);
+      const float v = ((c3 * x + c2) * x + c1) * x + c0 - mean;
+
+      o[i] = 0.0f + acc[0];
+      pending = Lanes{acc[2], acc[3], acc[1] + v, 0.0f};
+    }
+    end_counter = counter;
+    phase_[k] = static_cast<double>(phase);
+    segment_[k] = static_cast<std::int32_t>(segment);
+    delay_[0][k] = pending[0];
+    delay_[1][k] = pending[2];
+    delay_[2][k] = pending[1];
+    delay_[3][k] = pending[3];
+  }
+  // The counter is shared; with no lane active it still advances.
+  if (active == 0) {
+    for (std::size_t i = 0; i < n; ++i) end_counter = end_counter + 1 < steps ? end_counter + 1 : steps;
+  }
+  counter_ = end_counter;
+}
+
+namespace {
+
+// The AVX2 path. Lane k of every vector is lane k of the unison; doubles
+// come in two halves (lanes 0..3 and 4..7). No FMA: every product and sum
+// rounds as in the scalar path.
+#define BRONTALUNE_AVX2 __attribute__((target("avx2,no-fma")))
+
+struct Halves {
+  __m256d lo, hi;
+};
+
+BRONTALUNE_AVX2 inline Halves load_pd(const double* p) { return {_mm256_load_pd(p), _mm256_load_pd(p + 4)}; }
+
+// (counter * step + position) >> 16, exact: every term is an integer below 2^53.
+BRONTALUNE_AVX2 inline Halves boundary(__m256d counter, const Halves& step, const Halves& position) {
+  const __m256d scale = _mm256_set1_pd(0x1p-16);
+  return {_mm256_floor_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(counter, step.lo), position.lo), scale)),
+          _mm256_floor_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(counter, step.hi), position.hi), scale))};
+}
+
+// Correctly rounded to float, as the scalar path's int64 to float.
+BRONTALUNE_AVX2 inline __m256 to_float(__m256d lo, __m256d hi) {
+  return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(lo)), _mm256_cvtpd_ps(hi), 1);
+}
+
+// num::clamp(x, 0, 1) per lane.
+BRONTALUNE_AVX2 inline __m256 clamp01(__m256 x) {
+  const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+  const __m256 low = _mm256_blendv_ps(x, zero, _mm256_cmp_ps(x, zero, _CMP_LT_OQ));
+  return _mm256_blendv_ps(low, one, _mm256_cmp_ps(x, one, _CMP_GT_OQ));
+}
+
+BRONTALUNE_AVX2 inline __m256 lerp8(__m256 from, __m256 to, __m256 u) {
+  return _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(to, from), u), from);
+}
+
+// A bit mask of lanes as full-width lane masks.
+BRONTALUNE_AVX2 inline __m256i lane_mask(unsigned bits) {
+  const __m256i each = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+  return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<int>(bits)), each), each);
+}
+
+BRONTALUNE_AVX2 inline Halves widen(__m256i mask) {
+  return {_mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(mask))),
+          _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(mask, 1)))};
+}
+
+BRONTALUNE_AVX2 inline unsigned ge_bits(const Halves& a, const Halves& b) {
+  return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a.lo, b.lo, _CMP_GE_OQ))) |
+         static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a.hi, b.hi, _CMP_GE_OQ))) << 4;
+}
+
+}  // namespace
+
+// The sample loop runs all lanes at once. A sample at which some lanes cross
+// a boundary hands those lanes to the scalar crossing code (exactly the
+// scalar path's), through memory, and reloads them.
+BRONTALUNE_AVX2 bool Unison::render_vector(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active,
+                                           float* out, std::size_t stride, std::size_t n) {
+  if (!cpu_has_avx2()) return false;
+  active &= (1u << kLanes) - 1;
+  if (active == 0 || n > kMaxRun) return false;
+  const Bank& from = banks_[to_ ^ 1];
+  const Bank& to = banks_[to_];
+  std::uint64_t s = 0;
+  for (std::size_t k = 0; k < kLanes; ++k) {
+    if ((active >> k & 1u) == 0) continue;
+    const std::uint64_t lane_s = clamped_count(to.count[k]);
+    if (s != 0 && lane_s != s) return false;
+    s = lane_s;
+  }
+
+  struct alignas(32) Local {
+    double inc[kLanes];
+    float r[kLanes], cycles[kLanes];
+    // The lanes' current and next boundaries (position, step per sample)
+    // and current coefficients.
+    double cur_position[kLanes], cur_step[kLanes], next_position[kLanes], next_step[kLanes];
+    float cf[4][kLanes], ct[4][kLanes];
+    // Handed over at a crossing.
+    double phase[kLanes], next[kLanes];
+    float taps[4][kLanes];
+    std::int32_t segment[kLanes];
+    float samples[kMaxRun][kLanes];
+  };
+  Local l;
+  for (std::size_t k = 0; k < kLanes; ++k) {
+    const std::int64_t inc = increments[k] == 0 ? 1 : increments[k];
+    l.inc[k] = static_cast<double>(inc);
+    l.cycles[k] = static_cast<float>(inc) * 0x1p-32f;
+    l.r[k] = 1.0f / static_cast<float>(inc);
+    l.segment[k] = segment_[k];
+  }
+  const auto fetch = [&](std::size_t k) {
+    const auto seg = static_cast<std::size_t>(l.segment[k]);
+    const std::size_t row = seg + 1 < s ? seg + 1 : curve::kSegments;
+    l.cur_position[k] = positions_[seg][k];
+    l.cur_step[k] = steps_per_sample_[seg][k];
+    l.next_position[k] = positions_[row][k];
+    l.next_step[k] = steps_per_sample_[row][k];
+    for (std::size_t p = 0; p < 4; ++p) {
+      l.cf[p][k] = from.coefficients[seg][p][k];
+      l.ct[p][k] = to.coefficients[seg][p][k];
+    }
+  };
+  for (std::size_t k = 0; k < kLanes; ++k) fetch(k);
+
+  const Halves inc = load_pd(l.inc);
+  const __m256 mean_from = _mm256_load_ps(from.mean.data());
+  const __m256 mean_to = _mm256_load_ps(to.mean.data());
+  const __m256i active_mask = lane_mask(active);
+  const Halves active_d = widen(active_mask);
+  const __m256d two = _mm256_set1_pd(2.0), one = _mm256_set1_pd(1.0);
+
+  Halves phase = load_pd(phase_.data());
+  __m256 t0 = _mm256_load_ps(delay_[0].data());
+  __m256 t1 = _mm256_load_ps(delay_[1].data());
+  __m256 t2 = _mm256_load_ps(delay_[2].data());
+  __m256 t3 = _mm256_load_ps(delay_[3].data());
+
+  const float inv_steps = 1.0f / static_cast<float>(steps_);
+  std::int64_t counter = counter_;
+  const std::int64_t steps = steps_;
+  for (std::size_t i = 0; i < n; ++i) {
+    counter = counter + 1 < steps ? counter + 1 : steps;
+    const float uf = static_cast<float>(counter) * inv_steps;
+    const __m256 u = _mm256_set1_ps(uf);
+    const __m256d c = _mm256_set1_pd(static_cast<double>(counter));
+    phase = {_mm256_add_pd(phase.lo, inc.lo), _mm256_add_pd(phase.hi, inc.hi)};
+
+    Halves next = boundary(c, load_pd(l.next_step), load_pd(l.next_position));
+    unsigned crossing = ge_bits(phase, next) & active;
+    if (crossing != 0) {
+      _mm256_store_pd(l.phase, phase.lo);
+      _mm256_store_pd(l.phase + 4, phase.hi);
+      _mm256_store_pd(l.next, next.lo);
+      _mm256_store_pd(l.next + 4, next.hi);
+      _mm256_store_ps(l.taps[0], t0);
+      _mm256_store_ps(l.taps[1], t1);
+      _mm256_store_ps(l.taps[2], t2);
+      _mm256_store_ps(l.taps[3], t3);
+      do {
+        const auto k = static_cast<std::size_t>(__builtin_ctz(crossing));
+        crossing &= crossing - 1;
+        auto p = static_cast<std::int64_t>(l.phase[k]);
+        auto nx = static_cast<std::int64_t>(l.next[k]);
+        auto segment = static_cast<std::uint64_t>(l.segment[k]);
+        const float r = l.r[k], cycles = l.cycles[k];
+        Lanes acc = {l.taps[0][k], l.taps[2][k], l.taps[1][k], l.taps[3][k]};
+        for (std::size_t round = 0; round < kMaxCrossings && p >= nx; ++round) {
+          const float e = num::clamp(static_cast<float>(p - nx) * r, 0.0f, 1.0f);
+          segment = segment + 1 >= s ? 0 : segment + 1;
+          const std::size_t j = segment;
+          const float j0 = lerp(from.value_jumps[j][k], to.value_jumps[j][k], uf);
+          const float j1 = lerp(from.slope_jumps[j][k], to.slope_jumps[j][k], uf) * cycles;
+          const float j2 = lerp(from.curvature_jumps[j][k], to.curvature_jumps[j][k], uf) * cycles * cycles;
+          acc += horner(kValueKernel, e) * j0 + horner(kSlopeKernel, e) * j1 + horner(kCurvatureKernel, e) * j2;
+          if (segment == 0) p -= kCycle;
+          nx = segment + 1 < s ? (counter * static_cast<std::int64_t>(steps_per_sample_[segment + 1][k]) +
+                                  static_cast<std::int64_t>(positions_[segment + 1][k])) >>
+                                     16
+                               : kCycle;
+        }
+        l.phase[k] = static_cast<double>(p);
+        l.next[k] = static_cast<double>(nx);
+        l.segment[k] = static_cast<std::int32_t>(segment);
+        l.taps[0][k] = acc[0];
+        l.taps[1][k] = acc[2];
+        l.taps[2][k] = acc[1];
+        l.taps[3][k] = acc[3];
+        fetch(k);
+      } while (crossing != 0);
+      phase = load_pd(l.phase);
+      next = load_pd(l.next);
+      t0 = _mm256_load_ps(l.taps[0]);
+      t1 = _mm256_load_ps(l.taps[1]);
+      t2 = _mm256_load_ps(l.taps[2]);
+      t3 = _mm256_load_ps(l.taps[3]);
+    }
+
+    const Halves w = boundary(c, load_pd(l.cur_step), load_pd(l.cur_position));
+    const __m256d d_lo = _mm256_sub_pd(next.lo, w.lo), d_hi = _mm256_sub_pd(next.hi, w.hi);
+    const __m256d span_lo = _mm256_blendv_pd(d_lo, one, _mm256_cmp_pd(d_lo, two, _CMP_LT_OQ));
+    const __m256d span_hi = _mm256_blendv_pd(d_hi, one, _mm256_cmp_pd(d_hi, two, _CMP_LT_OQ));
+    const __m256 x = clamp01(_mm256_div_ps(
+        to_float(_mm256_sub_pd(phase.lo, w.lo), _mm256_sub_pd(phase.hi, w.hi)), to_float(span_lo, span_hi)));
+    const __m256 c0 = lerp8(_mm256_load_ps(l.cf[0]), _mm256_load_ps(l.ct[0]), u);
+    const __m256 c1 = lerp8(_mm256_load_ps(l.cf[1]), _mm256_load_ps(l.ct[1]), u);
+    const __m256 c2 = lerp8(_mm256_load_ps(l.cf[2]), _mm256_load_ps(l.ct[2]), u);
+    const __m256 c3 = lerp8(_mm256_load_ps(l.cf[3]), _mm256_load_ps(l.ct[3]), u);
+    const __m256 mean = lerp8(mean_from, mean_to, u);
+    const __m256 poly = _mm256_add_ps(
+        _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(c3, x), c2), x), c1), x), c0);
+    const __m256 v = _mm256_sub_ps(poly, mean);
+
+    _mm256_store_ps(l.samples[i], _mm256_add_ps(_mm256_setzero_ps(), t0));
+    t0 = t1;
+    t1 = _mm256_add_ps(t2, v);
+    t2 = t3;
+    t3 = _mm256_setzero_ps();
+  }
+
+  // Only the active lanes keep what was rendered.
+  const Halves old_phase = load_pd(phase_.data());
+  _mm256_store_pd(phase_.data(), _mm256_blendv_pd(old_phase.lo, phase.lo, active_d.lo));
+  _mm256_store_pd(phase_.data() + 4, _mm256_blendv_pd(old_phase.hi, phase.hi, active_d.hi));
+  const __m256 active_f = _mm256_castsi256_ps(active_mask);
+  const __m256 taps[4] = {t0, t1, t2, t3};
+  for (std::size_t t = 0; t < 4; ++t) {
+    _mm256_store_ps(delay_[t].data(), _mm256_blendv_ps(_mm256_load_ps(delay_[t].data()), taps[t], active_f));
+  }
+  for (std::size_t k = 0; k < kLanes; ++k) {
+    if ((active >> k & 1u) != 0) segment_[k] = l.segment[k];
+  }
+  counter_ = counter;
+
+  // Samples by lane: eight by eight through an 8 x 8 transpose, the rest one
+  // by one.
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256 r[8];
+    for (std::size_t j = 0; j < 8; ++j) r[j] = _mm256_load_ps(l.samples[i + j]);
+    const __m256 a0 = _mm256_unpacklo_ps(r[0], r[1]), a1 = _mm256_unpackhi_ps(r[0], r[1]);
+    const __m256 a2 = _mm256_unpacklo_ps(r[2], r[3]), a3 = _mm256_unpackhi_ps(r[2], r[3]);
+    const __m256 a4 = _mm256_unpacklo_ps(r[4], r[5]), a5 = _mm256_unpackhi_ps(r[4], r[5]);
+    const __m256 a6 = _mm256_unpacklo_ps(r[6], r[7]), a7 = _mm256_unpackhi_ps(r[6], r[7]);
+    const __m256 b0 = _mm256_shuffle_ps(a0, a2, 0x44), b1 = _mm256_shuffle_ps(a0, a2, 0xEE);
+    const __m256 b2 = _mm256_shuffle_ps(a1, a3, 0x44), b3 = _mm256_shuffle_ps(a1, a3, 0xEE);
+    const __m256 b4 = _mm256_shuffle_ps(a4, a6, 0x44), b5 = _mm256_shuffle_ps(a4, a6, 0xEE);
+    const __m256 b6 = _mm256_shuffle_ps(a5, a7, 0x44), b7 = _mm256_shuffle_ps(a5, a7, 0xEE);
+    const __m256 lanes_out[8] = {
+        _mm256_permute2f128_ps(b0, b4, 0x20), _mm256_permute2f128_ps(b1, b5, 0x20),
+        _mm256_permute2f128_ps(b2, b6, 0x20), _mm256_permute2f128_ps(b3, b7, 0x20),
+        _mm256_permute2f128_ps(b0, b4, 0x31), _mm256_permute2f128_ps(b1, b5, 0x31),
+        _mm256_permute2f128_ps(b2, b6, 0x31), _mm256_permute2f128_ps(b3, b7, 0x31),
+    };
+    for (std::size_t k = 0; k < kLanes; ++k) {
+      if ((active >> k & 1u) != 0) _mm256_storeu_ps(out + k * stride + i, lanes_out[k]);
+    }
+  }
+  for (; i < n; ++i) {
+    for (std::size_t k = 0; k < kLanes; ++k) {
+      if ((active >> k & 1u) != 0) out[k * stride + i] = l.samples[i][k];
+    }
+  }
+  return true;
+}
+
+}  // namespace brontalune_engine::osc

@@ -1,0 +1,89 @@
+// The unison members of one drawn oscillator as one object: eight curve
+// oscillators (lanes) that glide together (one counter and step count) and
+// share a segment count, each with its own compiled lane, phase and
+// increment. Every lane plays exactly what an osc::Oscillator given the same
+// lanes, starts and increments plays, sample for sample and bit for bit.
+// Lanes are stored side by side so that processors with AVX2 render all eight
+// in one pass (boundary and phase arithmetic in doubles, which hold the
+// integers of the phase exactly, and the same float operations per lane);
+// elsewhere, or when forced, a scalar path renders lane by lane.
+// Audio thread only; allocation free.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "brontalune/engine/curve.h"
+
+namespace brontalune_engine::osc {
+
+inline constexpr std::size_t kLanes = 8;
+// The longest render in one call (a control period).
+inline constexpr std::size_t kMaxRun = 64;
+
+// Whether Unison::render may use the AVX2 path (true by default, where the
+// processor has it). Tests turn it off to run the scalar path.
+void set_vector_path(bool allowed);
+bool vector_path_available();
+
+class Unison {
+ public:
+  // Every lane silent: the default lane at phase 0.
+  Unison();
+
+  // Starts a control period gliding over `steps` samples (at least 1): each
+  // lane's previous target becomes its starting point. Every lane rendered
+  // in the period must then be set (a started lane too).
+  void begin(std::int64_t steps);
+  // Lane k starts at `phase` on `lane`, as Oscillator(lane, phase).
+  void start(std::size_t k, const curve::LaneParams& lane, std::uint32_t phase);
+  // Lane k glides to `lane`, as Oscillator::set with the period's steps.
+  void set(std::size_t k, const curve::LaneParams& lane);
+
+  // Renders n samples (at most kMaxRun) of the lanes whose bit is set in
+  // `active`, lane k at increments[k]: out[k * stride + i] = 0 + sample i.
+  // Other lanes are left alone, in state and output.
+  void render(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
+              std::size_t stride, std::size_t n);
+  // The two paths, for tests; the vector one returns false (rendering
+  // nothing) when the processor lacks AVX2 or the active lanes differ in
+  // segment count.
+  void render_scalar(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
+                     std::size_t stride, std::size_t n);
+  bool render_vector(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
+                     std::size_t stride, std::size_t n);
+
+  double phase(std::size_t k) const { return phase_[k]; }
+  std::uint32_t segment(std::size_t k) const { return segment_[k]; }
+
+  // One compiled lane per member, stored lane-minor: [segment][...][lane].
+  struct Bank {
+    alignas(32) std::array<std::array<std::array<float, kLanes>, 4>, curve::kSegments> coefficients{};
+    alignas(32) std::array<std::array<float, kLanes>, curve::kSegments> value_jumps{};
+    alignas(32) std::array<std::array<float, kLanes>, curve::kSegments> slope_jumps{};
+    alignas(32) std::array<std::array<float, kLanes>, curve::kSegments> curvature_jumps{};
+    alignas(32) std::array<float, kLanes> mean{};
+    std::array<std::array<std::uint32_t, kLanes>, curve::kSegments> starts{};
+    std::array<std::uint64_t, kLanes> count{};
+
+    void store(std::size_t k, const curve::LaneParams& lane);
+  };
+
+ private:
+  std::array<Bank, 2> banks_{};
+  std::size_t to_ = 0;  // the bank of the targets; the other holds the starting points
+  // Boundaries in 16.16 phase units as exact integers in doubles: position
+  // at the start of the period and step per sample. Row kSegments is the end
+  // of the cycle (2^32, not moving), which the vector path reads past the
+  // last segment.
+  alignas(32) std::array<std::array<double, kLanes>, curve::kSegments + 1> positions_{};
+  alignas(32) std::array<std::array<double, kLanes>, curve::kSegments + 1> steps_per_sample_{};
+  alignas(32) std::array<double, kLanes> phase_{};  // 0..2^32 between samples
+  alignas(32) std::array<std::int32_t, kLanes> segment_{};
+  alignas(32) std::array<std::array<float, kLanes>, 4> delay_{};  // due in 0, 1, 2, 3 samples
+  std::int64_t counter_ = 0;
+  std::int64_t steps_ = 1;
+};
+
+}  // namespace brontalune_engine::osc
