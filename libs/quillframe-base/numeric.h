@@ -11,12 +11,15 @@
 
 namespace quillframe_base::num {
 
-// The smaller of a and b; when one is NaN the other is returned.
-inline float min(float a, float b) { return std::fmin(a, b); }
-inline double min(double a, double b) { return std::fmin(a, b); }
-// The larger of a and b; when one is NaN the other is returned.
-inline float max(float a, float b) { return std::fmax(a, b); }
-inline double max(double a, double b) { return std::fmax(a, b); }
+// The smaller of a and b; when one is NaN the other is returned. Inline,
+// with the C library's fmin results bit for bit: of two equal values (+0
+// and -0) b, of two NaNs the second.
+inline float min(float a, float b) { return b != b ? a : (a < b ? a : b); }
+inline double min(double a, double b) { return b != b ? a : (a < b ? a : b); }
+// The larger of a and b; when one is NaN the other is returned (as fmax,
+// by the same rules as min).
+inline float max(float a, float b) { return b != b ? a : (a > b ? a : b); }
+inline double max(double a, double b) { return b != b ? a : (a > b ? a : b); }
 
 // x limited to [lo, hi]; a NaN x stays NaN. Requires lo <= hi.
 template <std::floating_point F>

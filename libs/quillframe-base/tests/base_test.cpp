@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "quillframe-base/cell.h"
@@ -17,6 +18,28 @@ TEST(Numeric, MinMaxIgnoreNaN) {
   EXPECT_EQ(num::max(nan, -1.0f), -1.0f);
   EXPECT_EQ(num::max(3.0f, 4.0f), 4.0f);
   EXPECT_TRUE(std::isnan(num::clamp(nan, 0.0f, 1.0f)));
+}
+
+// The inline forms answer as the C library's fmin and fmax, signed zeros
+// and NaN payloads included.
+TEST(Numeric, MinMaxMatchTheCLibraryBitForBit) {
+  const float fv[] = {0.0f, -0.0f, 1.0f, -1.0f, 1e-40f, -3.0e38f, std::numeric_limits<float>::infinity(),
+                      -std::numeric_limits<float>::infinity(), std::nanf(""), -std::nanf("1")};
+  float (*volatile lib_min)(float, float) = std::fmin;
+  float (*volatile lib_max)(float, float) = std::fmax;
+  for (float a : fv) {
+    for (float b : fv) {
+      EXPECT_EQ(num::bits(num::min(a, b)), num::bits(lib_min(a, b))) << a << " " << b;
+      EXPECT_EQ(num::bits(num::max(a, b)), num::bits(lib_max(a, b))) << a << " " << b;
+      const double da = a, db = b;
+      double (*volatile lib_dmin)(double, double) = std::fmin;
+      double (*volatile lib_dmax)(double, double) = std::fmax;
+      const double lo = num::min(da, db), want_lo = lib_dmin(da, db);
+      const double hi = num::max(da, db), want_hi = lib_dmax(da, db);
+      EXPECT_EQ(std::memcmp(&lo, &want_lo, sizeof lo), 0) << a << " " << b;
+      EXPECT_EQ(std::memcmp(&hi, &want_hi, sizeof hi), 0) << a << " " << b;
+    }
+  }
 }
 
 TEST(Numeric, SaturatingCasts) {
