@@ -196,6 +196,7 @@ bool Stack::tick(const TickContext& ctx, std::array<DisplayLane, kOscillators>* 
                         (static_cast<float>(key - 69) + ctx.bend) * 100.0f;
 
     unison[o].begin(static_cast<std::int64_t>(kControlPeriod));
+    std::array<float, kMembers> morphs{};
     for (std::size_t k = 0; k < members; ++k) {
       const float cents = p.stack_detune * positions[k] + pitch + ctx.vibrato * lfo1_out[k] +
                           p.mod_env_pitch * 100.0f * mod.level + p.drift * drift[o].values[k];
@@ -203,22 +204,22 @@ bool Stack::tick(const TickContext& ctx, std::array<DisplayLane, kOscillators>* 
                          static_cast<double>(ctx.sample_rate) * kCycle;
       const auto increment = num::sat_cast<std::uint32_t>(num::clamp(inc, 0.0, kMaxIncrement));
       increments[o][k] = increment;
-
-      LaneParams lane;
-      lane.compute(a, b, points, increment, op.morph.lane(base, lfo1_out[k], op.morph_spread * positions[k]));
+      morphs[k] = op.morph.lane(base, lfo1_out[k], op.morph_spread * positions[k]);
 
       const StereoGains g = pan_gains(num::clamp(positions[k] * ctx.stack_pan + op.pan, -1.0f, 1.0f));
       if (start_flags[o][k] != 0) {
         pan_previous[o][k] = g;
         pan_current[o][k] = g;
         start_flags[o][k] = 0;
+        LaneParams lane;
+        lane.compute(a, b, points, increment, morphs[k]);
         unison[o].start(k, lane, start_phases[o][k]);
       } else {
         pan_previous[o][k] = pan_current[o][k];
         pan_current[o][k] = g;
       }
-      unison[o].set(k, lane);
     }
+    unison[o].compile(a, b, points, increments[o], morphs);
 
     if (lanes != nullptr) {
       DisplayLane& d = (*lanes)[o];

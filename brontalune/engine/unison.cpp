@@ -19,6 +19,8 @@ constexpr double kCycleEnd = 281474976710656.0;  // 2^48
 
 std::atomic<bool> vector_allowed{true};
 
+#define BRONTALUNE_AVX2_COMPILE __attribute__((target("avx2,no-fma")))
+
 bool cpu_has_avx2() {
   static const bool has = __builtin_cpu_supports("avx2") != 0;
   return has;
@@ -95,21 +97,180 @@ void Unison::start(std::size_t k, const curve::LaneParams& lane, std::uint32_t p
 }
 
 void Unison::set(std::size_t k, const curve::LaneParams& lane) {
-  Bank& to = banks_[to_];
+  banks_[to_].store(k, lane);
+  place(k);
+}
+
+// Lane k's new target is stored.
+void Unison::place(std::size_t k) {
+  const Bank& to = banks_[to_];
   Bank& from = banks_[to_ ^ 1];
-  to.store(k, lane);
-  if (lane.count != from.count[k]) {
+  if (to.count[k] != from.count[k]) {
     // A new segment count cannot glide: boundaries and coefficients switch
     // together, and the phase is placed in the new lane's segments.
-    from.store(k, lane);
+    for (std::size_t s = 0; s < curve::kSegments; ++s) {
+      for (std::size_t p = 0; p < 4; ++p) from.coefficients[s][p][k] = to.coefficients[s][p][k];
+      from.value_jumps[s][k] = to.value_jumps[s][k];
+      from.slope_jumps[s][k] = to.slope_jumps[s][k];
+      from.curvature_jumps[s][k] = to.curvature_jumps[s][k];
+      from.starts[s][k] = to.starts[s][k];
+    }
+    from.mean[k] = to.mean[k];
+    from.count[k] = to.count[k];
+    // LaneParams::segment_at on the new lane.
     const auto phase = static_cast<std::uint32_t>(static_cast<std::int64_t>(phase_[k]));
-    segment_[k] = static_cast<std::int32_t>(lane.segment_at(phase));
+    const std::uint64_t s = to.count[k] < curve::kSegments ? to.count[k] : curve::kSegments;
+    std::uint64_t segment = s < 2 ? 0 : s - 1;
+    for (std::uint64_t j = 1; j < s; ++j) {
+      if (phase < to.starts[j][k]) {
+        segment = j - 1;
+        break;
+      }
+    }
+    segment_[k] = static_cast<std::int32_t>(segment);
   }
   for (std::size_t s = 0; s < curve::kSegments; ++s) {
     const std::int64_t a = from.starts[s][k];
     const std::int64_t b = to.starts[s][k];
     positions_[s][k] = static_cast<double>(a * 65536);
     steps_per_sample_[s][k] = static_cast<double>(step_per_sample(a, b, steps_));
+  }
+}
+
+namespace {
+
+// Eight floats for the compiler's vector arithmetic (two SSE registers where
+// AVX is missing). Only inline functions pass them by value.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef float F8 __attribute__((vector_size(32)));
+typedef std::int32_t I8 __attribute__((vector_size(32)));
+
+__attribute__((always_inline)) inline F8 splat(float x) { return F8{x, x, x, x, x, x, x, x}; }
+
+struct Edges {
+  F8 value, slope, curvature;
+};
+
+// LaneParams::compute for eight morphs and increments at once, operation for
+// operation, into `to`; a copy per instruction set.
+template <int>
+__attribute__((always_inline)) inline void compile_lanes(const curve::Curve& a, const curve::Curve& b,
+                                                         unsigned points, const float* narrow_in, const F8& morph,
+                                                         Unison::Bank& to, double* running_out) {
+  using curve::kPoints;
+  using curve::kSegments;
+  const std::size_t s = (points < curve::kMaxInnerPoints ? points : curve::kMaxInnerPoints) + 1;
+  // The morph clamp; a NaN morph plays curve a.
+  F8 m = morph != morph ? F8{} : morph;
+  m = m < 0.0f ? F8{} : m;
+  m = m > 1.0f ? splat(1.0f) : m;
+  const F8 keep = 1.0f - m;
+#define BRONTALUNE_LERP(x, y) (splat(x) * keep + splat(y) * m)
+
+  F8 w[kSegments];
+  F8 total = F8{};
+  for (std::size_t k = 0; k < s; ++k) {
+    const F8 x = BRONTALUNE_LERP(a.weights[k], b.weights[k]);
+    w[k] = x > 0.0f ? x : F8{};  // num::max(x, 0)
+    total += w[k];
+  }
+  const F8 inv = 1.0f / total;
+  const I8 positive = total > 0.0f;
+  const float even = 1.0f / static_cast<float>(s);
+  for (std::size_t k = 0; k < s; ++k) w[k] = positive ? w[k] * inv : splat(even);
+
+  F8 narrow;
+  __builtin_memcpy(&narrow, narrow_in, sizeof narrow);
+  Edges start[kSegments], end[kSegments];
+  F8 mean = F8{};
+  F8 running = F8{};
+  for (std::size_t k = 0; k < s; ++k) {
+    const F8 y0 = BRONTALUNE_LERP(a.ys[k], b.ys[k]);
+    const std::size_t last = k + 1 == s ? kPoints - 1 : k + 1;
+    const F8 y1 = BRONTALUNE_LERP(a.ys[last], b.ys[last]);
+    const F8 d = y1 - y0;
+    const auto index = [](curve::Shape shape) {
+      const auto v = static_cast<std::size_t>(shape);
+      return v < curve::kShapeCount ? v : curve::kShapeCount - 1;
+    };
+    const std::size_t sa = index(a.shapes[k]);
+    const std::size_t sb = index(b.shapes[k]);
+    const F8 k1 = BRONTALUNE_LERP(curve::kShapeRows[0][sa], curve::kShapeRows[0][sb]);
+    const F8 k2 = BRONTALUNE_LERP(curve::kShapeRows[1][sa], curve::kShapeRows[1][sb]);
+    const F8 k3 = BRONTALUNE_LERP(curve::kShapeRows[2][sa], curve::kShapeRows[2][sb]);
+    const F8 seg_mean = y0 + d * (k1 / 2.0f + k2 / 3.0f + k3 / 4.0f);
+    const F8 wk = w[k];
+    const I8 wide = wk >= narrow;
+    const F8 c1 = d * k1;
+    const F8 c2 = d * k2;
+    const F8 c3 = d * k3;
+    const F8 zero = F8{};
+    const F8 coefficient[4] = {wide ? y0 : seg_mean, wide ? c1 : zero, wide ? c2 : zero, wide ? c3 : zero};
+    for (std::size_t p = 0; p < 4; ++p) __builtin_memcpy(to.coefficients[k][p].data(), &coefficient[p], sizeof(F8));
+    const F8 wk2 = wk * wk;
+    start[k] = {wide ? y0 : seg_mean, wide ? c1 / wk : zero, wide ? 2.0f * c2 / wk2 : zero};
+    end[k] = {wide ? (k1 + k2 + k3) * d + y0 : seg_mean, wide ? (c1 + 2.0f * c2 + 3.0f * c3) / wk : zero,
+              wide ? (2.0f * c2 + 6.0f * c3) / wk2 : zero};
+    mean += wk * seg_mean;
+    running += wk;
+    for (std::size_t j = 0; j < kLanes; ++j) running_out[k * kLanes + j] = static_cast<double>(running[j]);
+  }
+  for (std::size_t k = s; k < kSegments; ++k) {
+    for (std::size_t p = 0; p < 4; ++p) to.coefficients[k][p].fill(0.0f);
+  }
+  for (std::size_t k = 0; k < kSegments; ++k) {
+    F8 vj = F8{}, sj = F8{}, cj = F8{};
+    if (k < s) {
+      const Edges& before = end[k == 0 ? s - 1 : k - 1];
+      vj = start[k].value - before.value;
+      sj = start[k].slope - before.slope;
+      cj = start[k].curvature - before.curvature;
+    }
+    __builtin_memcpy(to.value_jumps[k].data(), &vj, sizeof vj);
+    __builtin_memcpy(to.slope_jumps[k].data(), &sj, sizeof sj);
+    __builtin_memcpy(to.curvature_jumps[k].data(), &cj, sizeof cj);
+  }
+  __builtin_memcpy(to.mean.data(), &mean, sizeof mean);
+#undef BRONTALUNE_LERP
+}
+
+BRONTALUNE_AVX2_COMPILE void compile_avx2(const curve::Curve& a, const curve::Curve& b, unsigned points,
+                                          const float* narrow, const F8& morph, Unison::Bank& to, double* running) {
+  compile_lanes<1>(a, b, points, narrow, morph, to, running);
+}
+
+void compile_plain(const curve::Curve& a, const curve::Curve& b, unsigned points, const float* narrow,
+                   const F8& morph, Unison::Bank& to, double* running) {
+  compile_lanes<0>(a, b, points, narrow, morph, to, running);
+}
+
+}  // namespace
+
+void Unison::compile(const curve::Curve& a, const curve::Curve& b, unsigned points,
+                     const std::array<std::uint32_t, kLanes>& increments, const std::array<float, kLanes>& morphs) {
+  Bank& to = banks_[to_];
+  const std::size_t s = (points < curve::kMaxInnerPoints ? points : curve::kMaxInnerPoints) + 1;
+  // A segment narrower than one sample (or 1/10000 of the cycle) becomes its mean.
+  alignas(32) float narrow[kLanes];
+  for (std::size_t k = 0; k < kLanes; ++k) {
+    narrow[k] = num::max(static_cast<float>(increments[k]) * 0x1p-32f, 0.0001f);
+  }
+  F8 morph;
+  __builtin_memcpy(&morph, morphs.data(), sizeof morph);
+  double running[curve::kSegments * kLanes];
+  if (vector_allowed.load(std::memory_order_relaxed) && cpu_has_avx2()) {
+    compile_avx2(a, b, points, narrow, morph, to, running);
+  } else {
+    compile_plain(a, b, points, narrow, morph, to, running);
+  }
+  for (std::size_t k = 0; k < kLanes; ++k) {
+    to.starts[0][k] = 0;
+    for (std::size_t j = 1; j < curve::kSegments; ++j) {
+      to.starts[j][k] =
+          j < s ? num::sat_cast<std::uint32_t>(running[(j - 1) * kLanes + k] * 0x1p32) : 0xFFFFFFFFu;
+    }
+    to.count[k] = s;
+    place(k);
   }
 }
 

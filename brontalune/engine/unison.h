@@ -29,6 +29,19 @@ bool vector_path_available();
 
 class Unison {
  public:
+  // One compiled lane per member, stored lane-minor: [segment][...][lane].
+  struct Bank {
+    alignas(32) std::array<std::array<std::array<float, kLanes>, 4>, curve::kSegments> coefficients{};
+    alignas(32) std::array<std::array<float, kLanes>, curve::kSegments> value_jumps{};
+    alignas(32) std::array<std::array<float, kLanes>, curve::kSegments> slope_jumps{};
+    alignas(32) std::array<std::array<float, kLanes>, curve::kSegments> curvature_jumps{};
+    alignas(32) std::array<float, kLanes> mean{};
+    std::array<std::array<std::uint32_t, kLanes>, curve::kSegments> starts{};
+    std::array<std::uint64_t, kLanes> count{};
+
+    void store(std::size_t k, const curve::LaneParams& lane);
+  };
+
   // Every lane silent: the default lane at phase 0.
   Unison();
 
@@ -40,6 +53,12 @@ class Unison {
   void start(std::size_t k, const curve::LaneParams& lane, std::uint32_t phase);
   // Lane k glides to `lane`, as Oscillator::set with the period's steps.
   void set(std::size_t k, const curve::LaneParams& lane);
+  // Every lane k glides to curves a and b compiled at increments[k] and
+  // morphs[k] with `points` inner points: set(k, lane) with lane.compute(a,
+  // b, points, increments[k], morphs[k]), all lanes in one pass. Lanes that
+  // are not played may take any increment and morph.
+  void compile(const curve::Curve& a, const curve::Curve& b, unsigned points,
+               const std::array<std::uint32_t, kLanes>& increments, const std::array<float, kLanes>& morphs);
 
   // Renders n samples (at most kMaxRun) of the lanes whose bit is set in
   // `active`, lane k at increments[k]: out[k * stride + i] = 0 + sample i.
@@ -55,20 +74,8 @@ class Unison {
                      std::size_t stride, std::size_t n);
 
   double phase(std::size_t k) const { return phase_[k]; }
+  const Bank& targets() const { return banks_[to_]; }
   std::uint32_t segment(std::size_t k) const { return segment_[k]; }
-
-  // One compiled lane per member, stored lane-minor: [segment][...][lane].
-  struct Bank {
-    alignas(32) std::array<std::array<std::array<float, kLanes>, 4>, curve::kSegments> coefficients{};
-    alignas(32) std::array<std::array<float, kLanes>, curve::kSegments> value_jumps{};
-    alignas(32) std::array<std::array<float, kLanes>, curve::kSegments> slope_jumps{};
-    alignas(32) std::array<std::array<float, kLanes>, curve::kSegments> curvature_jumps{};
-    alignas(32) std::array<float, kLanes> mean{};
-    std::array<std::array<std::uint32_t, kLanes>, curve::kSegments> starts{};
-    std::array<std::uint64_t, kLanes> count{};
-
-    void store(std::size_t k, const curve::LaneParams& lane);
-  };
 
  private:
   std::array<Bank, 2> banks_{};
@@ -84,6 +91,8 @@ class Unison {
   alignas(32) std::array<std::array<float, kLanes>, 4> delay_{};  // due in 0, 1, 2, 3 samples
   std::int64_t counter_ = 0;
   std::int64_t steps_ = 1;
+
+  void place(std::size_t k);
 };
 
 }  // namespace brontalune_engine::osc

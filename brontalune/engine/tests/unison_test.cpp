@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -130,6 +131,45 @@ TEST(Unison, DispatchFallsBackToTheScalarPath) {
   check_against_oscillators(Path::Dispatch, true);
   osc::set_vector_path(true);
   check_against_oscillators(Path::Dispatch, true);
+}
+
+// Eight lanes compiled in one pass store what LaneParams::compute gives each,
+// narrow segments, NaN and out-of-range morphs and every point count included.
+TEST(Unison, CompileMatchesLaneParamsCompute) {
+  Rng rng;
+  for (const bool vector : {true, false}) {
+    osc::set_vector_path(vector);
+    for (int trial = 0; trial < 60; ++trial) {
+      const Curve a = random_curve(rng), b = random_curve(rng);
+      const unsigned points = static_cast<unsigned>(trial % 9);
+      std::array<std::uint32_t, kLanes> incs{};
+      std::array<float, kLanes> morphs{};
+      for (std::size_t k = 0; k < kLanes; ++k) {
+        incs[k] = static_cast<std::uint32_t>(rng.next() >> (32 + trial % 12));
+        morphs[k] = rng.unit() * 1.4f - 0.2f;
+      }
+      morphs[3] = std::nanf("");
+      morphs[5] = -0.0f;
+      auto compiled = std::make_unique<Unison>();
+      auto stored = std::make_unique<Unison>();
+      compiled->begin(64);
+      stored->begin(64);
+      compiled->compile(a, b, points, incs, morphs);
+      for (std::size_t k = 0; k < kLanes; ++k) {
+        LaneParams lane;
+        lane.compute(a, b, points, incs[k], morphs[k]);
+        stored->set(k, lane);
+      }
+      const Unison::Bank& x = compiled->targets();
+      const Unison::Bank& y = stored->targets();
+      const auto same = [](const auto& p, const auto& q) { return std::memcmp(&p, &q, sizeof p) == 0; };
+      ASSERT_TRUE(same(x.coefficients, y.coefficients) && same(x.value_jumps, y.value_jumps) &&
+                  same(x.slope_jumps, y.slope_jumps) && same(x.curvature_jumps, y.curvature_jumps) &&
+                  same(x.mean, y.mean) && same(x.starts, y.starts) && same(x.count, y.count))
+          << trial;
+    }
+  }
+  osc::set_vector_path(true);
 }
 
 // The whole voice engine, spread and centred, gives the same bits on both paths.
