@@ -91,6 +91,6 @@ void BM_UnisonRender(benchmark::State& state) {
   brontalune_engine::osc::set_vector_path(true);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 64 * 8);
 }
-BENCHMARK(BM_UnisonRender)->ArgsProduct({{100, 1000, 10000}, {1, 0}});
+BENCHMARK(BM_UnisonRender)->ArgsProduct({{100, 1000, 3000, 6000, 10000}, {1, 0}});
 
 }  // namespace

@@ -14,6 +14,9 @@ namespace num = quillframe_base::num;
 namespace {
 
 constexpr std::int64_t kCycle = std::int64_t{1} << 32;
+// Segment crossings per sample of the slowest lane, times 2^32, above which
+// the scalar path renders.
+constexpr std::uint64_t kDenseCrossings = std::uint64_t{1} << 30;
 // The end of the cycle in 16.16 phase units.
 constexpr double kCycleEnd = 281474976710656.0;  // 2^48
 
@@ -75,12 +78,14 @@ Unison::Unison() {
 }
 
 void Unison::begin(std::int64_t steps) {
+  cache_.lanes_valid = false;
   to_ ^= 1;
   steps_ = steps < 1 ? 1 : steps;
   counter_ = 0;
 }
 
 void Unison::start(std::size_t k, const curve::LaneParams& lane, std::uint32_t phase) {
+  cache_.lanes_valid = false;
   banks_[0].store(k, lane);
   banks_[1].store(k, lane);
   phase_[k] = static_cast<double>(phase);
@@ -103,6 +108,7 @@ void Unison::set(std::size_t k, const curve::LaneParams& lane) {
 
 // Lane k's new target is stored.
 void Unison::place(std::size_t k) {
+  cache_.lanes_valid = false;
   const Bank& to = banks_[to_];
   Bank& from = banks_[to_ ^ 1];
   if (to.count[k] != from.count[k]) {
@@ -348,6 +354,7 @@ void Unison::render_scalar(const std::array<std::uint32_t, kLanes>& increments, 
     delay_[2][k] = pending[1];
     delay_[3][k] = pending[3];
   }
+  cache_.lanes_valid = false;
   // The counter is shared; with no lane active it still advances.
   if (active == 0) {
     for (std::size_t i = 0; i < n; ++i) end_counter = end_counter + 1 < steps ? end_counter + 1 : steps;
@@ -402,6 +409,16 @@ BRONTALUNE_AVX2 inline Halves widen(__m256i mask) {
           _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(mask, 1)))};
 }
 
+template <std::size_t N>
+BRONTALUNE_AVX2 inline __m256 horner8(const std::array<Lanes, N>& k, std::size_t lane, __m256 e) {
+  __m256 acc = _mm256_set1_ps(k[N - 1][lane]);
+  for (std::size_t p = N - 1; p-- > 0;) acc = _mm256_add_ps(_mm256_mul_ps(acc, e), _mm256_set1_ps(k[p][lane]));
+  return acc;
+}
+
+// Lane of the scalar accumulator that holds tap t (taps 0, 2, 1, 3 in lanes 0..3).
+constexpr std::size_t kLaneOfTap[4] = {0, 2, 1, 3};
+
 BRONTALUNE_AVX2 inline unsigned ge_bits(const Halves& a, const Halves& b) {
   return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a.lo, b.lo, _CMP_GE_OQ))) |
          static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a.hi, b.hi, _CMP_GE_OQ))) << 4;
@@ -409,9 +426,27 @@ BRONTALUNE_AVX2 inline unsigned ge_bits(const Halves& a, const Halves& b) {
 
 }  // namespace
 
-// The sample loop runs all lanes at once. A sample at which some lanes cross
-// a boundary hands those lanes to the scalar crossing code (exactly the
-// scalar path's), through memory, and reloads them.
+// Lane k's cached current and next boundaries and coefficients, for segment
+// count s.
+void Unison::fetch(std::size_t k, std::uint64_t s) {
+  const Bank& from = banks_[to_ ^ 1];
+  const Bank& to = banks_[to_];
+  const auto seg = static_cast<std::size_t>(segment_[k]);
+  const std::size_t row = seg + 1 < s ? seg + 1 : curve::kSegments;
+  cache_.cur_position[k] = positions_[seg][k];
+  cache_.cur_step[k] = steps_per_sample_[seg][k];
+  cache_.next_position[k] = positions_[row][k];
+  cache_.next_step[k] = steps_per_sample_[row][k];
+  for (std::size_t p = 0; p < 4; ++p) {
+    cache_.cf[p][k] = from.coefficients[seg][p][k];
+    cache_.ct[p][k] = to.coefficients[seg][p][k];
+  }
+}
+
+// The sample loop runs all lanes at once. At a sample where a few lanes
+// cross a boundary, the scalar path's crossing code takes them one by one
+// through memory; where many cross, they cross together, segment data chosen
+// by comparison (gathers are slow on many processors).
 BRONTALUNE_AVX2 bool Unison::render_vector(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active,
                                            float* out, std::size_t stride, std::size_t n) {
   if (!cpu_has_avx2()) return false;
@@ -427,47 +462,47 @@ BRONTALUNE_AVX2 bool Unison::render_vector(const std::array<std::uint32_t, kLane
     s = lane_s;
   }
 
-  struct alignas(32) Local {
-    double inc[kLanes];
-    float r[kLanes], cycles[kLanes];
-    // The lanes' current and next boundaries (position, step per sample)
-    // and current coefficients.
-    double cur_position[kLanes], cur_step[kLanes], next_position[kLanes], next_step[kLanes];
-    float cf[4][kLanes], ct[4][kLanes];
-    // Handed over at a crossing.
-    double phase[kLanes], next[kLanes];
-    float taps[4][kLanes];
-    std::int32_t segment[kLanes];
-    float samples[kMaxRun][kLanes];
-  };
-  Local l;
+  // Where every lane crosses boundaries at nearly every sample, lane by lane
+  // is faster: the crossings of one lane form a chain that the scalar code
+  // runs through on branch prediction alone.
+  std::uint64_t slowest = ~std::uint64_t{0};
   for (std::size_t k = 0; k < kLanes; ++k) {
-    const std::int64_t inc = increments[k] == 0 ? 1 : increments[k];
-    l.inc[k] = static_cast<double>(inc);
-    l.cycles[k] = static_cast<float>(inc) * 0x1p-32f;
-    l.r[k] = 1.0f / static_cast<float>(inc);
-    l.segment[k] = segment_[k];
+    if ((active >> k & 1u) != 0 && increments[k] < slowest) slowest = increments[k];
   }
-  const auto fetch = [&](std::size_t k) {
-    const auto seg = static_cast<std::size_t>(l.segment[k]);
-    const std::size_t row = seg + 1 < s ? seg + 1 : curve::kSegments;
-    l.cur_position[k] = positions_[seg][k];
-    l.cur_step[k] = steps_per_sample_[seg][k];
-    l.next_position[k] = positions_[row][k];
-    l.next_step[k] = steps_per_sample_[row][k];
-    for (std::size_t p = 0; p < 4; ++p) {
-      l.cf[p][k] = from.coefficients[seg][p][k];
-      l.ct[p][k] = to.coefficients[seg][p][k];
-    }
-  };
-  for (std::size_t k = 0; k < kLanes; ++k) fetch(k);
+  if (slowest * s > kDenseCrossings) return false;
 
-  const Halves inc = load_pd(l.inc);
+  Cache& l = cache_;
+  if (!l.increments_valid || l.increments != increments) {
+    for (std::size_t k = 0; k < kLanes; ++k) {
+      const std::int64_t inc = increments[k] == 0 ? 1 : increments[k];
+      l.inc[k] = static_cast<double>(inc);
+      l.cycles[k] = static_cast<float>(inc) * 0x1p-32f;
+      l.r[k] = 1.0f / static_cast<float>(inc);
+    }
+    l.increments = increments;
+    l.increments_valid = true;
+  }
+  if (!l.lanes_valid) {
+    for (std::size_t k = 0; k < kLanes; ++k) fetch(k, s);
+    l.lanes_valid = true;
+  }
+
+  const Halves inc = load_pd(l.inc.data());
+  const __m256 r_v = _mm256_load_ps(l.r.data());
+  const __m256 cycles_v = _mm256_load_ps(l.cycles.data());
   const __m256 mean_from = _mm256_load_ps(from.mean.data());
   const __m256 mean_to = _mm256_load_ps(to.mean.data());
   const __m256i active_mask = lane_mask(active);
   const Halves active_d = widen(active_mask);
   const __m256d two = _mm256_set1_pd(2.0), one = _mm256_set1_pd(1.0);
+  const __m256d cycle = _mm256_set1_pd(static_cast<double>(kCycle));
+  const __m256i count = _mm256_set1_epi32(static_cast<int>(s));
+  const __m256i one_i = _mm256_set1_epi32(1);
+  const auto si = static_cast<int>(s);
+
+  alignas(32) double phase_a[kLanes], next_a[kLanes];
+  alignas(32) float taps_a[4][kLanes];
+  alignas(32) float samples[kMaxRun][kLanes];
 
   Halves phase = load_pd(phase_.data());
   __m256 t0 = _mm256_load_ps(delay_[0].data());
@@ -485,25 +520,112 @@ BRONTALUNE_AVX2 bool Unison::render_vector(const std::array<std::uint32_t, kLane
     const __m256d c = _mm256_set1_pd(static_cast<double>(counter));
     phase = {_mm256_add_pd(phase.lo, inc.lo), _mm256_add_pd(phase.hi, inc.hi)};
 
-    Halves next = boundary(c, load_pd(l.next_step), load_pd(l.next_position));
+    Halves next = boundary(c, load_pd(l.next_step.data()), load_pd(l.next_position.data()));
     unsigned crossing = ge_bits(phase, next) & active;
-    if (crossing != 0) {
-      _mm256_store_pd(l.phase, phase.lo);
-      _mm256_store_pd(l.phase + 4, phase.hi);
-      _mm256_store_pd(l.next, next.lo);
-      _mm256_store_pd(l.next + 4, next.hi);
-      _mm256_store_ps(l.taps[0], t0);
-      _mm256_store_ps(l.taps[1], t1);
-      _mm256_store_ps(l.taps[2], t2);
-      _mm256_store_ps(l.taps[3], t3);
+    if (crossing != 0 && __builtin_popcount(crossing) >= 3) {
+      __m256i segment = _mm256_load_si256(reinterpret_cast<const __m256i*>(segment_.data()));
+      const __m256i crossed = lane_mask(crossing);
+      Halves next_position = load_pd(l.next_position.data()), next_step = load_pd(l.next_step.data());
+      for (std::size_t round = 0; round < kMaxCrossings && crossing != 0; ++round) {
+        const __m256i m = lane_mask(crossing);
+        const __m256 mf = _mm256_castsi256_ps(m);
+        const __m256 e =
+            clamp01(_mm256_mul_ps(to_float(_mm256_sub_pd(phase.lo, next.lo), _mm256_sub_pd(phase.hi, next.hi)), r_v));
+        const __m256i following = _mm256_add_epi32(segment, one_i);
+        segment = _mm256_blendv_epi8(segment, _mm256_and_si256(following, _mm256_cmpgt_epi32(count, following)), m);
+        __m256 vf = _mm256_setzero_ps(), vt = vf, sf = vf, st = vf, kf = vf, kt = vf;
+        for (int j = 0; j < si; ++j) {
+          const __m256 eq = _mm256_castsi256_ps(_mm256_cmpeq_epi32(segment, _mm256_set1_epi32(j)));
+          vf = _mm256_blendv_ps(vf, _mm256_load_ps(from.value_jumps[j].data()), eq);
+          vt = _mm256_blendv_ps(vt, _mm256_load_ps(to.value_jumps[j].data()), eq);
+          sf = _mm256_blendv_ps(sf, _mm256_load_ps(from.slope_jumps[j].data()), eq);
+          st = _mm256_blendv_ps(st, _mm256_load_ps(to.slope_jumps[j].data()), eq);
+          kf = _mm256_blendv_ps(kf, _mm256_load_ps(from.curvature_jumps[j].data()), eq);
+          kt = _mm256_blendv_ps(kt, _mm256_load_ps(to.curvature_jumps[j].data()), eq);
+        }
+        const __m256 j0 = lerp8(vf, vt, u);
+        const __m256 j1 = _mm256_mul_ps(lerp8(sf, st, u), cycles_v);
+        const __m256 j2 = _mm256_mul_ps(_mm256_mul_ps(lerp8(kf, kt, u), cycles_v), cycles_v);
+        __m256* taps[4] = {&t0, &t1, &t2, &t3};
+        for (std::size_t t = 0; t < 4; ++t) {
+          const std::size_t lane = kLaneOfTap[t];
+          const __m256 correction =
+              _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(horner8(kValueKernel, lane, e), j0),
+                                          _mm256_mul_ps(horner8(kSlopeKernel, lane, e), j1)),
+                            _mm256_mul_ps(horner8(kCurvatureKernel, lane, e), j2));
+          *taps[t] = _mm256_blendv_ps(*taps[t], _mm256_add_ps(*taps[t], correction), mf);
+        }
+        const Halves wrapped = widen(_mm256_and_si256(m, _mm256_cmpeq_epi32(segment, _mm256_setzero_si256())));
+        phase = {_mm256_blendv_pd(phase.lo, _mm256_sub_pd(phase.lo, cycle), wrapped.lo),
+                 _mm256_blendv_pd(phase.hi, _mm256_sub_pd(phase.hi, cycle), wrapped.hi)};
+        // The next boundary: segment + 1, or the end of the cycle (row kSegments).
+        const __m256i after = _mm256_add_epi32(segment, one_i);
+        const __m256i row = _mm256_blendv_epi8(_mm256_set1_epi32(static_cast<int>(curve::kSegments)), after,
+                                               _mm256_cmpgt_epi32(count, after));
+        for (int j = 1; j <= static_cast<int>(curve::kSegments); ++j) {
+          if (j >= si && j != static_cast<int>(curve::kSegments)) continue;
+          const __m256i eq = _mm256_and_si256(m, _mm256_cmpeq_epi32(row, _mm256_set1_epi32(j)));
+          const Halves eqd = widen(eq);
+          const Halves p = load_pd(positions_[static_cast<std::size_t>(j)].data());
+          const Halves q = load_pd(steps_per_sample_[static_cast<std::size_t>(j)].data());
+          next_position = {_mm256_blendv_pd(next_position.lo, p.lo, eqd.lo),
+                           _mm256_blendv_pd(next_position.hi, p.hi, eqd.hi)};
+          next_step = {_mm256_blendv_pd(next_step.lo, q.lo, eqd.lo), _mm256_blendv_pd(next_step.hi, q.hi, eqd.hi)};
+        }
+        next = boundary(c, next_step, next_position);
+        crossing &= ge_bits(phase, next);
+      }
+      _mm256_store_si256(reinterpret_cast<__m256i*>(segment_.data()), segment);
+      _mm256_store_pd(l.next_position.data(), next_position.lo);
+      _mm256_store_pd(l.next_position.data() + 4, next_position.hi);
+      _mm256_store_pd(l.next_step.data(), next_step.lo);
+      _mm256_store_pd(l.next_step.data() + 4, next_step.hi);
+      // The crossed lanes' current segment data.
+      Halves cur_position = load_pd(l.cur_position.data()), cur_step = load_pd(l.cur_step.data());
+      __m256 cf[4], ct[4];
+      for (std::size_t p = 0; p < 4; ++p) {
+        cf[p] = _mm256_load_ps(l.cf[p].data());
+        ct[p] = _mm256_load_ps(l.ct[p].data());
+      }
+      for (int j = 0; j < si; ++j) {
+        const __m256i eq = _mm256_and_si256(crossed, _mm256_cmpeq_epi32(segment, _mm256_set1_epi32(j)));
+        const __m256 eqf = _mm256_castsi256_ps(eq);
+        const Halves eqd = widen(eq);
+        const auto js = static_cast<std::size_t>(j);
+        const Halves p = load_pd(positions_[js].data());
+        const Halves q = load_pd(steps_per_sample_[js].data());
+        cur_position = {_mm256_blendv_pd(cur_position.lo, p.lo, eqd.lo), _mm256_blendv_pd(cur_position.hi, p.hi, eqd.hi)};
+        cur_step = {_mm256_blendv_pd(cur_step.lo, q.lo, eqd.lo), _mm256_blendv_pd(cur_step.hi, q.hi, eqd.hi)};
+        for (std::size_t pw = 0; pw < 4; ++pw) {
+          cf[pw] = _mm256_blendv_ps(cf[pw], _mm256_load_ps(from.coefficients[js][pw].data()), eqf);
+          ct[pw] = _mm256_blendv_ps(ct[pw], _mm256_load_ps(to.coefficients[js][pw].data()), eqf);
+        }
+      }
+      _mm256_store_pd(l.cur_position.data(), cur_position.lo);
+      _mm256_store_pd(l.cur_position.data() + 4, cur_position.hi);
+      _mm256_store_pd(l.cur_step.data(), cur_step.lo);
+      _mm256_store_pd(l.cur_step.data() + 4, cur_step.hi);
+      for (std::size_t p = 0; p < 4; ++p) {
+        _mm256_store_ps(l.cf[p].data(), cf[p]);
+        _mm256_store_ps(l.ct[p].data(), ct[p]);
+      }
+    } else if (crossing != 0) {
+      _mm256_store_pd(phase_a, phase.lo);
+      _mm256_store_pd(phase_a + 4, phase.hi);
+      _mm256_store_pd(next_a, next.lo);
+      _mm256_store_pd(next_a + 4, next.hi);
+      _mm256_store_ps(taps_a[0], t0);
+      _mm256_store_ps(taps_a[1], t1);
+      _mm256_store_ps(taps_a[2], t2);
+      _mm256_store_ps(taps_a[3], t3);
       do {
         const auto k = static_cast<std::size_t>(__builtin_ctz(crossing));
         crossing &= crossing - 1;
-        auto p = static_cast<std::int64_t>(l.phase[k]);
-        auto nx = static_cast<std::int64_t>(l.next[k]);
-        auto segment = static_cast<std::uint64_t>(l.segment[k]);
+        auto p = static_cast<std::int64_t>(phase_a[k]);
+        auto nx = static_cast<std::int64_t>(next_a[k]);
+        auto segment = static_cast<std::uint64_t>(segment_[k]);
         const float r = l.r[k], cycles = l.cycles[k];
-        Lanes acc = {l.taps[0][k], l.taps[2][k], l.taps[1][k], l.taps[3][k]};
+        Lanes acc = {taps_a[0][k], taps_a[2][k], taps_a[1][k], taps_a[3][k]};
         for (std::size_t round = 0; round < kMaxCrossings && p >= nx; ++round) {
           const float e = num::clamp(static_cast<float>(p - nx) * r, 0.0f, 1.0f);
           segment = segment + 1 >= s ? 0 : segment + 1;
@@ -518,46 +640,64 @@ BRONTALUNE_AVX2 bool Unison::render_vector(const std::array<std::uint32_t, kLane
                                      16
                                : kCycle;
         }
-        l.phase[k] = static_cast<double>(p);
-        l.next[k] = static_cast<double>(nx);
-        l.segment[k] = static_cast<std::int32_t>(segment);
-        l.taps[0][k] = acc[0];
-        l.taps[1][k] = acc[2];
-        l.taps[2][k] = acc[1];
-        l.taps[3][k] = acc[3];
-        fetch(k);
+        segment_[k] = static_cast<std::int32_t>(segment);
+        // Back into lane k of the vectors by blending, not through memory: a
+        // wide load of narrow stores would wait for them to retire.
+        const __m256i lane_k = lane_mask(1u << k);
+        const __m256 lane_f = _mm256_castsi256_ps(lane_k);
+        const Halves lane_d = widen(lane_k);
+        const __m256d pv = _mm256_set1_pd(static_cast<double>(p)), nv = _mm256_set1_pd(static_cast<double>(nx));
+        phase = {_mm256_blendv_pd(phase.lo, pv, lane_d.lo), _mm256_blendv_pd(phase.hi, pv, lane_d.hi)};
+        next = {_mm256_blendv_pd(next.lo, nv, lane_d.lo), _mm256_blendv_pd(next.hi, nv, lane_d.hi)};
+        t0 = _mm256_blendv_ps(t0, _mm256_set1_ps(acc[0]), lane_f);
+        t1 = _mm256_blendv_ps(t1, _mm256_set1_ps(acc[2]), lane_f);
+        t2 = _mm256_blendv_ps(t2, _mm256_set1_ps(acc[1]), lane_f);
+        t3 = _mm256_blendv_ps(t3, _mm256_set1_ps(acc[3]), lane_f);
+        const std::size_t row = segment + 1 < s ? segment + 1 : curve::kSegments;
+        const auto put_d = [&](std::array<double, kLanes>& a, double v) BRONTALUNE_AVX2 {
+          const Halves old = load_pd(a.data());
+          const __m256d x = _mm256_set1_pd(v);
+          _mm256_store_pd(a.data(), _mm256_blendv_pd(old.lo, x, lane_d.lo));
+          _mm256_store_pd(a.data() + 4, _mm256_blendv_pd(old.hi, x, lane_d.hi));
+        };
+        const auto put_f = [&](std::array<float, kLanes>& a, float v) BRONTALUNE_AVX2 {
+          _mm256_store_ps(a.data(), _mm256_blendv_ps(_mm256_load_ps(a.data()), _mm256_set1_ps(v), lane_f));
+        };
+        put_d(l.cur_position, positions_[segment][k]);
+        put_d(l.cur_step, steps_per_sample_[segment][k]);
+        put_d(l.next_position, positions_[row][k]);
+        put_d(l.next_step, steps_per_sample_[row][k]);
+        for (std::size_t pw = 0; pw < 4; ++pw) {
+          put_f(l.cf[pw], from.coefficients[segment][pw][k]);
+          put_f(l.ct[pw], to.coefficients[segment][pw][k]);
+        }
       } while (crossing != 0);
-      phase = load_pd(l.phase);
-      next = load_pd(l.next);
-      t0 = _mm256_load_ps(l.taps[0]);
-      t1 = _mm256_load_ps(l.taps[1]);
-      t2 = _mm256_load_ps(l.taps[2]);
-      t3 = _mm256_load_ps(l.taps[3]);
     }
 
-    const Halves w = boundary(c, load_pd(l.cur_step), load_pd(l.cur_position));
+    const Halves w = boundary(c, load_pd(l.cur_step.data()), load_pd(l.cur_position.data()));
     const __m256d d_lo = _mm256_sub_pd(next.lo, w.lo), d_hi = _mm256_sub_pd(next.hi, w.hi);
     const __m256d span_lo = _mm256_blendv_pd(d_lo, one, _mm256_cmp_pd(d_lo, two, _CMP_LT_OQ));
     const __m256d span_hi = _mm256_blendv_pd(d_hi, one, _mm256_cmp_pd(d_hi, two, _CMP_LT_OQ));
     const __m256 x = clamp01(_mm256_div_ps(
         to_float(_mm256_sub_pd(phase.lo, w.lo), _mm256_sub_pd(phase.hi, w.hi)), to_float(span_lo, span_hi)));
-    const __m256 c0 = lerp8(_mm256_load_ps(l.cf[0]), _mm256_load_ps(l.ct[0]), u);
-    const __m256 c1 = lerp8(_mm256_load_ps(l.cf[1]), _mm256_load_ps(l.ct[1]), u);
-    const __m256 c2 = lerp8(_mm256_load_ps(l.cf[2]), _mm256_load_ps(l.ct[2]), u);
-    const __m256 c3 = lerp8(_mm256_load_ps(l.cf[3]), _mm256_load_ps(l.ct[3]), u);
+    const __m256 c0 = lerp8(_mm256_load_ps(l.cf[0].data()), _mm256_load_ps(l.ct[0].data()), u);
+    const __m256 c1 = lerp8(_mm256_load_ps(l.cf[1].data()), _mm256_load_ps(l.ct[1].data()), u);
+    const __m256 c2 = lerp8(_mm256_load_ps(l.cf[2].data()), _mm256_load_ps(l.ct[2].data()), u);
+    const __m256 c3 = lerp8(_mm256_load_ps(l.cf[3].data()), _mm256_load_ps(l.ct[3].data()), u);
     const __m256 mean = lerp8(mean_from, mean_to, u);
     const __m256 poly = _mm256_add_ps(
         _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(c3, x), c2), x), c1), x), c0);
     const __m256 v = _mm256_sub_ps(poly, mean);
 
-    _mm256_store_ps(l.samples[i], _mm256_add_ps(_mm256_setzero_ps(), t0));
+    _mm256_store_ps(samples[i], _mm256_add_ps(_mm256_setzero_ps(), t0));
     t0 = t1;
     t1 = _mm256_add_ps(t2, v);
     t2 = t3;
     t3 = _mm256_setzero_ps();
   }
 
-  // Only the active lanes keep what was rendered.
+  // Only the active lanes keep what was rendered (segments change only in
+  // lanes that cross, which are active).
   const Halves old_phase = load_pd(phase_.data());
   _mm256_store_pd(phase_.data(), _mm256_blendv_pd(old_phase.lo, phase.lo, active_d.lo));
   _mm256_store_pd(phase_.data() + 4, _mm256_blendv_pd(old_phase.hi, phase.hi, active_d.hi));
@@ -566,9 +706,6 @@ BRONTALUNE_AVX2 bool Unison::render_vector(const std::array<std::uint32_t, kLane
   for (std::size_t t = 0; t < 4; ++t) {
     _mm256_store_ps(delay_[t].data(), _mm256_blendv_ps(_mm256_load_ps(delay_[t].data()), taps[t], active_f));
   }
-  for (std::size_t k = 0; k < kLanes; ++k) {
-    if ((active >> k & 1u) != 0) segment_[k] = l.segment[k];
-  }
   counter_ = counter;
 
   // Samples by lane: eight by eight through an 8 x 8 transpose, the rest one
@@ -576,7 +713,7 @@ BRONTALUNE_AVX2 bool Unison::render_vector(const std::array<std::uint32_t, kLane
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     __m256 r[8];
-    for (std::size_t j = 0; j < 8; ++j) r[j] = _mm256_load_ps(l.samples[i + j]);
+    for (std::size_t j = 0; j < 8; ++j) r[j] = _mm256_load_ps(samples[i + j]);
     const __m256 a0 = _mm256_unpacklo_ps(r[0], r[1]), a1 = _mm256_unpackhi_ps(r[0], r[1]);
     const __m256 a2 = _mm256_unpacklo_ps(r[2], r[3]), a3 = _mm256_unpackhi_ps(r[2], r[3]);
     const __m256 a4 = _mm256_unpacklo_ps(r[4], r[5]), a5 = _mm256_unpackhi_ps(r[4], r[5]);
@@ -597,7 +734,7 @@ BRONTALUNE_AVX2 bool Unison::render_vector(const std::array<std::uint32_t, kLane
   }
   for (; i < n; ++i) {
     for (std::size_t k = 0; k < kLanes; ++k) {
-      if ((active >> k & 1u) != 0) out[k * stride + i] = l.samples[i][k];
+      if ((active >> k & 1u) != 0) out[k * stride + i] = samples[i][k];
     }
   }
   return true;

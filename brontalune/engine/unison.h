@@ -92,7 +92,22 @@ class Unison {
   std::int64_t counter_ = 0;
   std::int64_t steps_ = 1;
 
+  // What the vector path keeps between calls: each lane's current and next
+  // boundary (position, step per sample) and current coefficients, valid
+  // until the lanes change; and what follows from the increments.
+  struct alignas(32) Cache {
+    std::array<double, kLanes> cur_position{}, cur_step{}, next_position{}, next_step{};
+    std::array<std::array<float, kLanes>, 4> cf{}, ct{};
+    std::array<double, kLanes> inc{};
+    std::array<float, kLanes> r{}, cycles{};
+    std::array<std::uint32_t, kLanes> increments{};
+    bool lanes_valid = false;
+    bool increments_valid = false;
+  };
+  Cache cache_{};
+
   void place(std::size_t k);
+  void fetch(std::size_t k, std::uint64_t s);
 };
 
 }  // namespace brontalune_engine::osc
