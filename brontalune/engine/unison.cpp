@@ -426,6 +426,116 @@ BRONTALUNE_AVX2 inline unsigned ge_bits(const Halves& a, const Halves& b) {
 
 }  // namespace
 
+// Lanes that cross together, round by round, segment data chosen by
+// comparison (gathers are slow on many processors). Apart from the sample
+// loop so that its constants stay out of the loop's registers.
+struct UnisonKernels {
+  BRONTALUNE_AVX2 __attribute__((noinline)) static void cross_together(Unison& o, unsigned crossing,
+                                                                       std::uint64_t s, float uf,
+                                                                       std::int64_t counter, Halves& phase,
+                                                                       Halves& next, __m256* taps) {
+    const Unison::Bank& from = o.banks_[o.to_ ^ 1];
+    const Unison::Bank& to = o.banks_[o.to_];
+    Unison::Cache& l = o.cache_;
+    auto& segment_ = o.segment_;
+    const auto& positions_ = o.positions_;
+    const auto& steps_per_sample_ = o.steps_per_sample_;
+    const __m256 u = _mm256_set1_ps(uf);
+    const __m256d c = _mm256_set1_pd(static_cast<double>(counter));
+    const __m256 r_v = _mm256_load_ps(l.r.data());
+    const __m256 cycles_v = _mm256_load_ps(l.cycles.data());
+    const __m256d cycle = _mm256_set1_pd(static_cast<double>(kCycle));
+    const __m256i count = _mm256_set1_epi32(static_cast<int>(s));
+    const __m256i one_i = _mm256_set1_epi32(1);
+    const auto si = static_cast<int>(s);
+  __m256i segment = _mm256_load_si256(reinterpret_cast<const __m256i*>(segment_.data()));
+  const __m256i crossed = lane_mask(crossing);
+  Halves next_position = load_pd(l.next_position.data()), next_step = load_pd(l.next_step.data());
+  for (std::size_t round = 0; round < kMaxCrossings && crossing != 0; ++round) {
+    const __m256i m = lane_mask(crossing);
+    const __m256 mf = _mm256_castsi256_ps(m);
+    const __m256 e =
+        clamp01(_mm256_mul_ps(to_float(_mm256_sub_pd(phase.lo, next.lo), _mm256_sub_pd(phase.hi, next.hi)), r_v));
+    const __m256i following = _mm256_add_epi32(segment, one_i);
+    segment = _mm256_blendv_epi8(segment, _mm256_and_si256(following, _mm256_cmpgt_epi32(count, following)), m);
+    __m256 vf = _mm256_setzero_ps(), vt = vf, sf = vf, st = vf, kf = vf, kt = vf;
+    for (int j = 0; j < si; ++j) {
+      const __m256 eq = _mm256_castsi256_ps(_mm256_cmpeq_epi32(segment, _mm256_set1_epi32(j)));
+      vf = _mm256_blendv_ps(vf, _mm256_load_ps(from.value_jumps[j].data()), eq);
+      vt = _mm256_blendv_ps(vt, _mm256_load_ps(to.value_jumps[j].data()), eq);
+      sf = _mm256_blendv_ps(sf, _mm256_load_ps(from.slope_jumps[j].data()), eq);
+      st = _mm256_blendv_ps(st, _mm256_load_ps(to.slope_jumps[j].data()), eq);
+      kf = _mm256_blendv_ps(kf, _mm256_load_ps(from.curvature_jumps[j].data()), eq);
+      kt = _mm256_blendv_ps(kt, _mm256_load_ps(to.curvature_jumps[j].data()), eq);
+    }
+    const __m256 j0 = lerp8(vf, vt, u);
+    const __m256 j1 = _mm256_mul_ps(lerp8(sf, st, u), cycles_v);
+    const __m256 j2 = _mm256_mul_ps(_mm256_mul_ps(lerp8(kf, kt, u), cycles_v), cycles_v);
+    for (std::size_t t = 0; t < 4; ++t) {
+      const std::size_t lane = kLaneOfTap[t];
+      const __m256 correction =
+          _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(horner8(kValueKernel, lane, e), j0),
+                                      _mm256_mul_ps(horner8(kSlopeKernel, lane, e), j1)),
+                        _mm256_mul_ps(horner8(kCurvatureKernel, lane, e), j2));
+      taps[t] = _mm256_blendv_ps(taps[t], _mm256_add_ps(taps[t], correction), mf);
+    }
+    const Halves wrapped = widen(_mm256_and_si256(m, _mm256_cmpeq_epi32(segment, _mm256_setzero_si256())));
+    phase = {_mm256_blendv_pd(phase.lo, _mm256_sub_pd(phase.lo, cycle), wrapped.lo),
+             _mm256_blendv_pd(phase.hi, _mm256_sub_pd(phase.hi, cycle), wrapped.hi)};
+    // The next boundary: segment + 1, or the end of the cycle (row kSegments).
+    const __m256i after = _mm256_add_epi32(segment, one_i);
+    const __m256i row = _mm256_blendv_epi8(_mm256_set1_epi32(static_cast<int>(curve::kSegments)), after,
+                                           _mm256_cmpgt_epi32(count, after));
+    for (int j = 1; j <= static_cast<int>(curve::kSegments); ++j) {
+      if (j >= si && j != static_cast<int>(curve::kSegments)) continue;
+      const __m256i eq = _mm256_and_si256(m, _mm256_cmpeq_epi32(row, _mm256_set1_epi32(j)));
+      const Halves eqd = widen(eq);
+      const Halves p = load_pd(positions_[static_cast<std::size_t>(j)].data());
+      const Halves q = load_pd(steps_per_sample_[static_cast<std::size_t>(j)].data());
+      next_position = {_mm256_blendv_pd(next_position.lo, p.lo, eqd.lo),
+                       _mm256_blendv_pd(next_position.hi, p.hi, eqd.hi)};
+      next_step = {_mm256_blendv_pd(next_step.lo, q.lo, eqd.lo), _mm256_blendv_pd(next_step.hi, q.hi, eqd.hi)};
+    }
+    next = boundary(c, next_step, next_position);
+    crossing &= ge_bits(phase, next);
+  }
+  _mm256_store_si256(reinterpret_cast<__m256i*>(segment_.data()), segment);
+  _mm256_store_pd(l.next_position.data(), next_position.lo);
+  _mm256_store_pd(l.next_position.data() + 4, next_position.hi);
+  _mm256_store_pd(l.next_step.data(), next_step.lo);
+  _mm256_store_pd(l.next_step.data() + 4, next_step.hi);
+  // The crossed lanes' current segment data.
+  Halves cur_position = load_pd(l.cur_position.data()), cur_step = load_pd(l.cur_step.data());
+  __m256 cf[4], ct[4];
+  for (std::size_t p = 0; p < 4; ++p) {
+    cf[p] = _mm256_load_ps(l.cf[p].data());
+    ct[p] = _mm256_load_ps(l.ct[p].data());
+  }
+  for (int j = 0; j < si; ++j) {
+    const __m256i eq = _mm256_and_si256(crossed, _mm256_cmpeq_epi32(segment, _mm256_set1_epi32(j)));
+    const __m256 eqf = _mm256_castsi256_ps(eq);
+    const Halves eqd = widen(eq);
+    const auto js = static_cast<std::size_t>(j);
+    const Halves p = load_pd(positions_[js].data());
+    const Halves q = load_pd(steps_per_sample_[js].data());
+    cur_position = {_mm256_blendv_pd(cur_position.lo, p.lo, eqd.lo), _mm256_blendv_pd(cur_position.hi, p.hi, eqd.hi)};
+    cur_step = {_mm256_blendv_pd(cur_step.lo, q.lo, eqd.lo), _mm256_blendv_pd(cur_step.hi, q.hi, eqd.hi)};
+    for (std::size_t pw = 0; pw < 4; ++pw) {
+      cf[pw] = _mm256_blendv_ps(cf[pw], _mm256_load_ps(from.coefficients[js][pw].data()), eqf);
+      ct[pw] = _mm256_blendv_ps(ct[pw], _mm256_load_ps(to.coefficients[js][pw].data()), eqf);
+    }
+  }
+  _mm256_store_pd(l.cur_position.data(), cur_position.lo);
+  _mm256_store_pd(l.cur_position.data() + 4, cur_position.hi);
+  _mm256_store_pd(l.cur_step.data(), cur_step.lo);
+  _mm256_store_pd(l.cur_step.data() + 4, cur_step.hi);
+  for (std::size_t p = 0; p < 4; ++p) {
+    _mm256_store_ps(l.cf[p].data(), cf[p]);
+    _mm256_store_ps(l.ct[p].data(), ct[p]);
+  }
+  }
+};
+
 // Lane k's cached current and next boundaries and coefficients, for segment
 // count s.
 void Unison::fetch(std::size_t k, std::uint64_t s) {
@@ -454,25 +564,11 @@ BRONTALUNE_AVX2 bool Unison::render_vector(const std::array<std::uint32_t, kLane
   if (active == 0 || n > kMaxRun) return false;
   const Bank& from = banks_[to_ ^ 1];
   const Bank& to = banks_[to_];
-  std::uint64_t s = 0;
-  for (std::size_t k = 0; k < kLanes; ++k) {
-    if ((active >> k & 1u) == 0) continue;
-    const std::uint64_t lane_s = clamped_count(to.count[k]);
-    if (s != 0 && lane_s != s) return false;
-    s = lane_s;
-  }
-
-  // Where every lane crosses boundaries at nearly every sample, lane by lane
-  // is faster: the crossings of one lane form a chain that the scalar code
-  // runs through on branch prediction alone.
-  std::uint64_t slowest = ~std::uint64_t{0};
-  for (std::size_t k = 0; k < kLanes; ++k) {
-    if ((active >> k & 1u) != 0 && increments[k] < slowest) slowest = increments[k];
-  }
-  if (slowest * s > kDenseCrossings) return false;
-
   Cache& l = cache_;
-  if (!l.increments_valid || l.increments != increments) {
+  const __m256i incs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(increments.data()));
+  const __m256i known = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.increments.data()));
+  const bool new_increments = !l.increments_valid || _mm256_movemask_epi8(_mm256_cmpeq_epi32(incs, known)) != -1;
+  if (new_increments) {
     for (std::size_t k = 0; k < kLanes; ++k) {
       const std::int64_t inc = increments[k] == 0 ? 1 : increments[k];
       l.inc[k] = static_cast<double>(inc);
@@ -482,23 +578,36 @@ BRONTALUNE_AVX2 bool Unison::render_vector(const std::array<std::uint32_t, kLane
     l.increments = increments;
     l.increments_valid = true;
   }
-  if (!l.lanes_valid) {
-    for (std::size_t k = 0; k < kLanes; ++k) fetch(k, s);
-    l.lanes_valid = true;
+  if (!l.lanes_valid || new_increments || l.active != active) {
+    std::uint64_t count = 0;
+    std::uint64_t slowest = ~std::uint64_t{0};
+    for (std::size_t k = 0; k < kLanes; ++k) {
+      if ((active >> k & 1u) == 0) continue;
+      const std::uint64_t lane_s = clamped_count(to.count[k]);
+      count = count == 0 || count == lane_s ? lane_s : ~std::uint64_t{0};
+      if (increments[k] < slowest) slowest = increments[k];
+    }
+    l.active = active;
+    l.count = count == ~std::uint64_t{0} ? 0 : count;
+    // Where every lane crosses boundaries at nearly every sample, lane by
+    // lane is faster: the crossings of one lane form a chain that the scalar
+    // code runs through on branch prediction alone.
+    l.dense = slowest * l.count > kDenseCrossings;
+    if ((!l.lanes_valid || l.fetched != l.count) && l.count != 0) {
+      for (std::size_t k = 0; k < kLanes; ++k) fetch(k, l.count);
+      l.fetched = l.count;
+      l.lanes_valid = true;
+    }
   }
+  if (l.count == 0 || l.dense) return false;
+  const std::uint64_t s = l.count;
 
   const Halves inc = load_pd(l.inc.data());
-  const __m256 r_v = _mm256_load_ps(l.r.data());
-  const __m256 cycles_v = _mm256_load_ps(l.cycles.data());
   const __m256 mean_from = _mm256_load_ps(from.mean.data());
   const __m256 mean_to = _mm256_load_ps(to.mean.data());
   const __m256i active_mask = lane_mask(active);
   const Halves active_d = widen(active_mask);
   const __m256d two = _mm256_set1_pd(2.0), one = _mm256_set1_pd(1.0);
-  const __m256d cycle = _mm256_set1_pd(static_cast<double>(kCycle));
-  const __m256i count = _mm256_set1_epi32(static_cast<int>(s));
-  const __m256i one_i = _mm256_set1_epi32(1);
-  const auto si = static_cast<int>(s);
 
   alignas(32) double phase_a[kLanes], next_a[kLanes];
   alignas(32) float taps_a[4][kLanes];
@@ -523,92 +632,12 @@ BRONTALUNE_AVX2 bool Unison::render_vector(const std::array<std::uint32_t, kLane
     Halves next = boundary(c, load_pd(l.next_step.data()), load_pd(l.next_position.data()));
     unsigned crossing = ge_bits(phase, next) & active;
     if (crossing != 0 && __builtin_popcount(crossing) >= 3) {
-      __m256i segment = _mm256_load_si256(reinterpret_cast<const __m256i*>(segment_.data()));
-      const __m256i crossed = lane_mask(crossing);
-      Halves next_position = load_pd(l.next_position.data()), next_step = load_pd(l.next_step.data());
-      for (std::size_t round = 0; round < kMaxCrossings && crossing != 0; ++round) {
-        const __m256i m = lane_mask(crossing);
-        const __m256 mf = _mm256_castsi256_ps(m);
-        const __m256 e =
-            clamp01(_mm256_mul_ps(to_float(_mm256_sub_pd(phase.lo, next.lo), _mm256_sub_pd(phase.hi, next.hi)), r_v));
-        const __m256i following = _mm256_add_epi32(segment, one_i);
-        segment = _mm256_blendv_epi8(segment, _mm256_and_si256(following, _mm256_cmpgt_epi32(count, following)), m);
-        __m256 vf = _mm256_setzero_ps(), vt = vf, sf = vf, st = vf, kf = vf, kt = vf;
-        for (int j = 0; j < si; ++j) {
-          const __m256 eq = _mm256_castsi256_ps(_mm256_cmpeq_epi32(segment, _mm256_set1_epi32(j)));
-          vf = _mm256_blendv_ps(vf, _mm256_load_ps(from.value_jumps[j].data()), eq);
-          vt = _mm256_blendv_ps(vt, _mm256_load_ps(to.value_jumps[j].data()), eq);
-          sf = _mm256_blendv_ps(sf, _mm256_load_ps(from.slope_jumps[j].data()), eq);
-          st = _mm256_blendv_ps(st, _mm256_load_ps(to.slope_jumps[j].data()), eq);
-          kf = _mm256_blendv_ps(kf, _mm256_load_ps(from.curvature_jumps[j].data()), eq);
-          kt = _mm256_blendv_ps(kt, _mm256_load_ps(to.curvature_jumps[j].data()), eq);
-        }
-        const __m256 j0 = lerp8(vf, vt, u);
-        const __m256 j1 = _mm256_mul_ps(lerp8(sf, st, u), cycles_v);
-        const __m256 j2 = _mm256_mul_ps(_mm256_mul_ps(lerp8(kf, kt, u), cycles_v), cycles_v);
-        __m256* taps[4] = {&t0, &t1, &t2, &t3};
-        for (std::size_t t = 0; t < 4; ++t) {
-          const std::size_t lane = kLaneOfTap[t];
-          const __m256 correction =
-              _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(horner8(kValueKernel, lane, e), j0),
-                                          _mm256_mul_ps(horner8(kSlopeKernel, lane, e), j1)),
-                            _mm256_mul_ps(horner8(kCurvatureKernel, lane, e), j2));
-          *taps[t] = _mm256_blendv_ps(*taps[t], _mm256_add_ps(*taps[t], correction), mf);
-        }
-        const Halves wrapped = widen(_mm256_and_si256(m, _mm256_cmpeq_epi32(segment, _mm256_setzero_si256())));
-        phase = {_mm256_blendv_pd(phase.lo, _mm256_sub_pd(phase.lo, cycle), wrapped.lo),
-                 _mm256_blendv_pd(phase.hi, _mm256_sub_pd(phase.hi, cycle), wrapped.hi)};
-        // The next boundary: segment + 1, or the end of the cycle (row kSegments).
-        const __m256i after = _mm256_add_epi32(segment, one_i);
-        const __m256i row = _mm256_blendv_epi8(_mm256_set1_epi32(static_cast<int>(curve::kSegments)), after,
-                                               _mm256_cmpgt_epi32(count, after));
-        for (int j = 1; j <= static_cast<int>(curve::kSegments); ++j) {
-          if (j >= si && j != static_cast<int>(curve::kSegments)) continue;
-          const __m256i eq = _mm256_and_si256(m, _mm256_cmpeq_epi32(row, _mm256_set1_epi32(j)));
-          const Halves eqd = widen(eq);
-          const Halves p = load_pd(positions_[static_cast<std::size_t>(j)].data());
-          const Halves q = load_pd(steps_per_sample_[static_cast<std::size_t>(j)].data());
-          next_position = {_mm256_blendv_pd(next_position.lo, p.lo, eqd.lo),
-                           _mm256_blendv_pd(next_position.hi, p.hi, eqd.hi)};
-          next_step = {_mm256_blendv_pd(next_step.lo, q.lo, eqd.lo), _mm256_blendv_pd(next_step.hi, q.hi, eqd.hi)};
-        }
-        next = boundary(c, next_step, next_position);
-        crossing &= ge_bits(phase, next);
-      }
-      _mm256_store_si256(reinterpret_cast<__m256i*>(segment_.data()), segment);
-      _mm256_store_pd(l.next_position.data(), next_position.lo);
-      _mm256_store_pd(l.next_position.data() + 4, next_position.hi);
-      _mm256_store_pd(l.next_step.data(), next_step.lo);
-      _mm256_store_pd(l.next_step.data() + 4, next_step.hi);
-      // The crossed lanes' current segment data.
-      Halves cur_position = load_pd(l.cur_position.data()), cur_step = load_pd(l.cur_step.data());
-      __m256 cf[4], ct[4];
-      for (std::size_t p = 0; p < 4; ++p) {
-        cf[p] = _mm256_load_ps(l.cf[p].data());
-        ct[p] = _mm256_load_ps(l.ct[p].data());
-      }
-      for (int j = 0; j < si; ++j) {
-        const __m256i eq = _mm256_and_si256(crossed, _mm256_cmpeq_epi32(segment, _mm256_set1_epi32(j)));
-        const __m256 eqf = _mm256_castsi256_ps(eq);
-        const Halves eqd = widen(eq);
-        const auto js = static_cast<std::size_t>(j);
-        const Halves p = load_pd(positions_[js].data());
-        const Halves q = load_pd(steps_per_sample_[js].data());
-        cur_position = {_mm256_blendv_pd(cur_position.lo, p.lo, eqd.lo), _mm256_blendv_pd(cur_position.hi, p.hi, eqd.hi)};
-        cur_step = {_mm256_blendv_pd(cur_step.lo, q.lo, eqd.lo), _mm256_blendv_pd(cur_step.hi, q.hi, eqd.hi)};
-        for (std::size_t pw = 0; pw < 4; ++pw) {
-          cf[pw] = _mm256_blendv_ps(cf[pw], _mm256_load_ps(from.coefficients[js][pw].data()), eqf);
-          ct[pw] = _mm256_blendv_ps(ct[pw], _mm256_load_ps(to.coefficients[js][pw].data()), eqf);
-        }
-      }
-      _mm256_store_pd(l.cur_position.data(), cur_position.lo);
-      _mm256_store_pd(l.cur_position.data() + 4, cur_position.hi);
-      _mm256_store_pd(l.cur_step.data(), cur_step.lo);
-      _mm256_store_pd(l.cur_step.data() + 4, cur_step.hi);
-      for (std::size_t p = 0; p < 4; ++p) {
-        _mm256_store_ps(l.cf[p].data(), cf[p]);
-        _mm256_store_ps(l.ct[p].data(), ct[p]);
-      }
+      __m256 taps_v[4] = {t0, t1, t2, t3};
+      UnisonKernels::cross_together(*this, crossing, s, uf, counter, phase, next, taps_v);
+      t0 = taps_v[0];
+      t1 = taps_v[1];
+      t2 = taps_v[2];
+      t3 = taps_v[3];
     } else if (crossing != 0) {
       _mm256_store_pd(phase_a, phase.lo);
       _mm256_store_pd(phase_a + 4, phase.hi);

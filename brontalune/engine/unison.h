@@ -78,6 +78,7 @@ class Unison {
   std::uint32_t segment(std::size_t k) const { return segment_[k]; }
 
  private:
+  friend struct UnisonKernels;
   std::array<Bank, 2> banks_{};
   std::size_t to_ = 0;  // the bank of the targets; the other holds the starting points
   // Boundaries in 16.16 phase units as exact integers in doubles: position
@@ -103,6 +104,12 @@ class Unison {
     std::array<std::uint32_t, kLanes> increments{};
     bool lanes_valid = false;
     bool increments_valid = false;
+    // For the lanes of `active`: their shared segment count (0: they differ)
+    // and whether their crossings are too dense for this path.
+    std::uint32_t active = 0;
+    std::uint64_t count = 0;
+    std::uint64_t fetched = 0;  // the segment count the lanes were fetched for
+    bool dense = false;
   };
   Cache cache_{};
 
