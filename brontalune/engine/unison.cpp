@@ -286,6 +286,20 @@ void Unison::render(const std::array<std::uint32_t, kLanes>& increments, std::ui
   render_scalar(increments, active, out, stride, n);
 }
 
+void Unison::render_sum(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
+                        std::size_t n) {
+  if (vector_allowed.load(std::memory_order_relaxed) && render_vector(increments, active, out, 0, n, true)) return;
+  std::array<std::array<float, kMaxRun>, kLanes> rows;
+  render_scalar(increments, active, rows[0].data(), kMaxRun, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    float sum = 0.0f;
+    for (std::size_t k = 0; k < kLanes; ++k) {
+      if ((active >> k & 1u) != 0) sum += rows[k][i];
+    }
+    out[i] = sum;
+  }
+}
+
 // Oscillator::render, one lane at a time.
 void Unison::render_scalar(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
                            std::size_t stride, std::size_t n) {
@@ -558,7 +572,7 @@ void Unison::fetch(std::size_t k, std::uint64_t s) {
 // through memory; where many cross, they cross together, segment data chosen
 // by comparison (gathers are slow on many processors).
 BRONTALUNE_AVX2 bool Unison::render_vector(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active,
-                                           float* out, std::size_t stride, std::size_t n) {
+                                           float* out, std::size_t stride, std::size_t n, bool summed) {
   if (!cpu_has_avx2()) return false;
   active &= (1u << kLanes) - 1;
   if (active == 0 || n > kMaxRun) return false;
@@ -757,13 +771,29 @@ BRONTALUNE_AVX2 bool Unison::render_vector(const std::array<std::uint32_t, kLane
         _mm256_permute2f128_ps(b0, b4, 0x31), _mm256_permute2f128_ps(b1, b5, 0x31),
         _mm256_permute2f128_ps(b2, b6, 0x31), _mm256_permute2f128_ps(b3, b7, 0x31),
     };
-    for (std::size_t k = 0; k < kLanes; ++k) {
-      if ((active >> k & 1u) != 0) _mm256_storeu_ps(out + k * stride + i, lanes_out[k]);
+    if (summed) {
+      __m256 sum = _mm256_setzero_ps();
+      for (std::size_t k = 0; k < kLanes; ++k) {
+        if ((active >> k & 1u) != 0) sum = _mm256_add_ps(sum, lanes_out[k]);
+      }
+      _mm256_storeu_ps(out + i, sum);
+    } else {
+      for (std::size_t k = 0; k < kLanes; ++k) {
+        if ((active >> k & 1u) != 0) _mm256_storeu_ps(out + k * stride + i, lanes_out[k]);
+      }
     }
   }
   for (; i < n; ++i) {
-    for (std::size_t k = 0; k < kLanes; ++k) {
-      if ((active >> k & 1u) != 0) out[k * stride + i] = samples[i][k];
+    if (summed) {
+      float sum = 0.0f;
+      for (std::size_t k = 0; k < kLanes; ++k) {
+        if ((active >> k & 1u) != 0) sum += samples[i][k];
+      }
+      out[i] = sum;
+    } else {
+      for (std::size_t k = 0; k < kLanes; ++k) {
+        if ((active >> k & 1u) != 0) out[k * stride + i] = samples[i][k];
+      }
     }
   }
   return true;

@@ -65,13 +65,18 @@ class Unison {
   // Other lanes are left alone, in state and output.
   void render(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
               std::size_t stride, std::size_t n);
+  // The same lanes summed: out[i] = 0 + sample i of each active lane in
+  // turn, lane 0 first (what adding each lane's render to a zeroed buffer
+  // gives).
+  void render_sum(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
+                  std::size_t n);
   // The two paths, for tests; the vector one returns false (rendering
   // nothing) when the processor lacks AVX2 or the active lanes differ in
   // segment count.
   void render_scalar(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
                      std::size_t stride, std::size_t n);
   bool render_vector(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
-                     std::size_t stride, std::size_t n);
+                     std::size_t stride, std::size_t n, bool summed = false);
 
   double phase(std::size_t k) const { return phase_[k]; }
   const Bank& targets() const { return banks_[to_]; }

@@ -24,26 +24,27 @@ float velocity_gain(bool exp_curve, float amount, float velocity) {
 
 namespace {
 
-// Renders the running members of oscillator o into scratch.members; returns
-// their lane mask.
-std::uint32_t render_members(Stack& stack, std::size_t o, Scratch& scratch, std::size_t n) {
+// The lane mask of the running members of oscillator o.
+std::uint32_t running_members(const Stack& stack, std::size_t o) {
   std::uint32_t active = 0;
   for (std::size_t k = 0; k < stack.members; ++k) {
     if (stack.start_flags[o][k] == 0) active |= 1u << k;
   }
+  return active;
+}
+
+// Renders the running members of oscillator o into scratch.members; returns
+// their lane mask.
+std::uint32_t render_members(Stack& stack, std::size_t o, Scratch& scratch, std::size_t n) {
+  const std::uint32_t active = running_members(stack, o);
   stack.unison[o].render(stack.increments[o], active, scratch.members[0].data(), kControlPeriod, n);
   return active;
 }
 
-// Sums the running members of oscillator o into out[0..n), member by member.
-void sum_members(Stack& stack, std::size_t o, Scratch& scratch, float* out, std::size_t n) {
-  const std::uint32_t active = render_members(stack, o, scratch, n);
-  std::fill(out, out + n, 0.0f);
-  for (std::size_t k = 0; k < kMembers; ++k) {
-    if ((active >> k & 1u) == 0) continue;
-    const float* m = scratch.members[k].data();
-    for (std::size_t j = 0; j < n; ++j) out[j] += m[j];
-  }
+// Sums the running members of oscillator o into out[0..n), member by member
+// onto 0.
+void sum_members(Stack& stack, std::size_t o, float* out, std::size_t n) {
+  stack.unison[o].render_sum(stack.increments[o], running_members(stack, o), out, n);
 }
 
 // w = 0..64 as floats, so the sample loops index instead of converting.
@@ -81,8 +82,8 @@ void render_mono(Stack& stack, const std::array<Ramp, 2>& pan_left, const std::a
   const std::size_t n = run.length;
   float* x1 = scratch[Scratch::kOsc1];
   float* x2 = scratch[Scratch::kOsc2];
-  sum_members(stack, 0, scratch, x1, n);
-  sum_members(stack, 1, scratch, x2, n);
+  sum_members(stack, 0, x1, n);
+  sum_members(stack, 1, x2, n);
   const float* f = fades(stack, run, scratch[Scratch::kMember]);
   const float* w = kPositions.data() + run.offset + 1;
   const Line g1(stack.gains[0]), g2(stack.gains[1]);

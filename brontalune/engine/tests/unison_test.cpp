@@ -43,7 +43,7 @@ Curve random_curve(Rng& rng) {
 
 bool same_bits(const float* a, const float* b, std::size_t n) { return std::memcmp(a, b, n * sizeof(float)) == 0; }
 
-enum class Path { Scalar, Vector, Dispatch };
+enum class Path { Scalar, Vector, Dispatch, Sum };
 
 // Eight reference oscillators against one unison over many control periods
 // with new lanes every period, point-count changes, lanes joining late, and
@@ -99,6 +99,17 @@ void check_against_oscillators(Path path, bool uniform_counts) {
           case Path::Dispatch:
             unison->render(incs, active, got[0].data(), 64, n);
             break;
+          case Path::Sum: {
+            std::vector<float> sum(n);
+            unison->render_sum(incs, active, sum.data(), n);
+            std::vector<float> want(n, 0.0f);
+            for (std::size_t k = 0; k < kLanes; ++k) {
+              if ((active >> k & 1u) != 0) reference[k].render(incs[k], want.data(), n);
+            }
+            ASSERT_TRUE(same_bits(want.data(), sum.data(), n)) << "tick " << tick;
+            done += n;
+            continue;
+          }
         }
         for (std::size_t k = 0; k < kLanes; ++k) {
           if ((active >> k & 1u) == 0) continue;
@@ -131,6 +142,15 @@ TEST(Unison, DispatchFallsBackToTheScalarPath) {
   check_against_oscillators(Path::Dispatch, true);
   osc::set_vector_path(true);
   check_against_oscillators(Path::Dispatch, true);
+}
+
+// The summed render adds the lanes in order onto 0, as the oscillators
+// rendering into one zeroed buffer do.
+TEST(Unison, SumMatchesOscillatorsAddingIntoOneBuffer) {
+  check_against_oscillators(Path::Sum, true);
+  osc::set_vector_path(false);
+  check_against_oscillators(Path::Sum, true);
+  osc::set_vector_path(true);
 }
 
 // Eight lanes compiled in one pass store what LaneParams::compute gives each,
