@@ -33,31 +33,6 @@ constexpr float kSaveAsWidth = 520;
 constexpr float kSaveAsHeight = 320;
 constexpr float kSaveAsMargin = 16;  // the dialog keeps 8 clear on every side
 
-// The compositor's overlay of one stacked panel: the same cell as on the
-// view's stack. Its opaque area counts only while the theme's fill was fully
-// opaque when the overlay was made.
-class PanelOverlay final : public quillframe_core::compositor::Overlay {
- public:
-  PanelOverlay(SharedPanel panel, bool opaque_fill) : panel_(std::move(panel)), opaque_fill_(opaque_fill) {}
-
-  Rect rect() const override {
-    auto held = panel_->try_borrow();
-    return held ? (**held)->rect() : Rect{};
-  }
-  void draw(quillframe_core::paint::Pixmap& target, const quillframe_core::paint::Transform& transform) override {
-    if (auto held = panel_->try_borrow_mut()) (**held)->draw(target, transform);
-  }
-  std::optional<Rect> opaque() const override {
-    if (!opaque_fill_) return std::nullopt;
-    auto held = panel_->try_borrow();
-    return held ? (**held)->opaque() : std::nullopt;
-  }
-
- private:
-  SharedPanel panel_;
-  bool opaque_fill_;
-};
-
 Rect panel_rect(const SharedPanel& panel) {
   auto held = panel->try_borrow();
   return held ? (**held)->rect() : Rect{};
@@ -597,7 +572,7 @@ void EditorView::push_panel(std::unique_ptr<panel::Panel> panel) {
   if (!panel) return;
   synced_ = false;
   auto cell = quillframe_base::make_shared_cell<std::unique_ptr<panel::Panel>>(std::move(panel));
-  compositor_.push_overlay(std::make_unique<PanelOverlay>(cell, theme_[theme::kFill].a == 255));
+  compositor_.push_overlay(std::make_unique<panel::Drawn>(cell, theme_[theme::kFill].a == 255));
   stack_.push_back(std::move(cell));
   drop_tip();
 }
@@ -634,7 +609,7 @@ void EditorView::show_panels() {
   std::vector<std::unique_ptr<quillframe_core::compositor::Overlay>> overlays;
   overlays.reserve(stack_.size());
   const bool opaque_fill = theme_[theme::kFill].a == 255;
-  for (const auto& cell : stack_) overlays.push_back(std::make_unique<PanelOverlay>(cell, opaque_fill));
+  for (const auto& cell : stack_) overlays.push_back(std::make_unique<panel::Drawn>(cell, opaque_fill));
   compositor_.set_overlays(std::move(overlays));
 }
 

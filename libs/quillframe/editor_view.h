@@ -34,7 +34,7 @@ using quillframe_core::geom::Rect;
 using quillframe_core::input::RawEvent;
 using quillframe_core::raster::RasterSource;
 
-using SharedPanel = quillframe_base::Shared<std::unique_ptr<panel::Panel>>;
+using SharedPanel = panel::PanelCell;
 using SharedEditorWidget = quillframe_base::Shared<std::unique_ptr<widget::EditorWidget>>;
 
 inline constexpr double kDoubleClickMs = 400.0;
