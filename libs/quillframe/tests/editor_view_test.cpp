@@ -359,6 +359,20 @@ TEST(EditorView, RequestsShowPagesStepPresetsAndSave) {
   EXPECT_EQ(f.e.state.presets.name, "Random");
 }
 
+TEST(EditorView, MenuRequestOpensTheParametersMenuAndAPickSetsIt) {
+  ViewFixture f;
+  f.render();
+  f.request(quillframe_model::request::Menu{1, 1});
+  f.view.tick(f.e.state, 1);
+  ASSERT_EQ(f.view.panel_count(), 1u);
+  const Rect menu = *f.view.top_panel_rect();
+  // The last row ("Saw") sits at the bottom of the menu.
+  f.view.handle(f.e.state, press(menu.x + menu.w / 2, menu.y + menu.h - 6, 2));
+  f.view.handle(f.e.state, release(menu.x + menu.w / 2, menu.y + menu.h - 6, 3));
+  EXPECT_EQ(f.view.panel_count(), 0u);
+  EXPECT_EQ(f.e.state.model.value(1), 2.0f);
+}
+
 TEST(EditorView, SaveAsDialogIsCentredAndKeepsClearOfTheEdges) {
   EXPECT_EQ(editor::save_as_rect({1120, 570}), (Rect{300, 125, 520, 320}));
   EXPECT_EQ(editor::save_as_rect({400, 300}), (Rect{8, 8, 384, 284}));
