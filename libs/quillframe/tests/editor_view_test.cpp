@@ -9,6 +9,7 @@
 
 #include "editor_fixture.h"
 #include "quillframe-bridge/native.h"
+#include "quillframe/dialog.h"
 #include "quillframe/editor.h"
 #include "quillframe/preset_io.h"
 #include "quillframe/store_memory.h"
@@ -371,6 +372,36 @@ TEST(EditorView, MenuRequestOpensTheParametersMenuAndAPickSetsIt) {
   f.view.handle(f.e.state, release(menu.x + menu.w / 2, menu.y + menu.h - 6, 3));
   EXPECT_EQ(f.view.panel_count(), 0u);
   EXPECT_EQ(f.e.state.model.value(1), 2.0f);
+}
+
+TEST(EditorView, SaveOnAFactoryPresetAsksForANameAndAnExistingNameAsksToReplace) {
+  ViewFixture f;
+  f.e.state.set_presets(std::make_unique<quillframe::presets::MemoryStore>(), {});
+  f.e.state.set_preset_name("Deep");
+  f.e.state.set_preset_place(editor::presets::Place::factory("Bass"));
+  f.render();
+  f.request(quillframe_model::request::PresetSave{});
+  f.view.tick(f.e.state, 1);
+  ASSERT_EQ(f.view.panel_count(), 1u);
+  EXPECT_EQ(f.view.top_panel_rect(), (Rect{420, 220, 280, 130})) << "centred over the 520 x 320 area";
+  EXPECT_TRUE(f.view.takes_text());
+  f.view.handle(f.e.state, key(in::Key::Enter, 2));
+  EXPECT_EQ(f.view.panel_count(), 0u);
+  EXPECT_EQ(f.e.state.presets.status, "Saved \u201cDeep\u201d");
+  ASSERT_TRUE(f.e.state.presets.place && f.e.state.presets.place->user_place());
+
+  f.request(quillframe_model::request::PresetSaveAs{});
+  f.view.tick(f.e.state, 3);
+  f.view.handle(f.e.state, key(in::Key::Enter, 4));
+  ASSERT_EQ(f.view.panel_count(), 1u) << "the dialog gave way to the confirmation";
+  const Rect confirm = *f.view.top_panel_rect();
+  EXPECT_EQ(confirm, (Rect{430, 248, 260, 74}));
+  f.e.state.flash_preset("x");
+  const Rect replace = quillframe::dialog::button_rect(confirm, quillframe::dialog::kAction);
+  f.view.handle(f.e.state, press(replace.x + 5, replace.y + 5, 5));
+  f.view.handle(f.e.state, release(replace.x + 5, replace.y + 5, 6));
+  EXPECT_EQ(f.view.panel_count(), 0u);
+  EXPECT_EQ(f.e.state.presets.status, "Saved \u201cDeep\u201d");
 }
 
 TEST(EditorView, SaveAsDialogIsCentredAndKeepsClearOfTheEdges) {
