@@ -35,6 +35,27 @@ TEST(EditorEntry, WebStateAddsOnlyTheInvitationOnTheRandomButton) {
   EXPECT_EQ(web.describe(kRandomControl), plain.describe(kRandomControl));
 }
 
+TEST(EditorEntry, EditorOverAnInMemoryStoreHasTheFactoryPresetsAndWorks) {
+  namespace in = quillframe_core::input;
+  quillframe::editor::Editor ed = open_editor(std::make_unique<QuietLink>());
+  auto& s = ed.state();
+  EXPECT_EQ(s.presets.factory.size(), 34u);
+  ASSERT_TRUE(s.preset_setup());
+  EXPECT_EQ(s.preset_setup()->first->tree().size(), 1u) << "an empty store: the root alone";
+  // A click on the random button loads a random sound.
+  const auto r = faceplate::LAYOUT.control(kRandomControl).rect;
+  ed.tick(0);
+  ed.handle({in::raw::Move{{}, {r.x + 5, r.y + 5}}, 1});
+  ed.handle({in::raw::Press{{}, {r.x + 5, r.y + 5}, in::PointerButton::Left}, 2});
+  ed.handle({in::raw::Release{{}, {r.x + 5, r.y + 5}, in::PointerButton::Left}, 3});
+  ASSERT_TRUE(s.presets.category);
+  ASSERT_TRUE(s.presets.comment);
+  EXPECT_NE(s.presets.comment->find("seed"), std::string::npos);
+  // Save on a random sound proposes its flavour's folder in the save-as dialog.
+  ed.view().open_save_as(s);
+  EXPECT_EQ(ed.view().panel_count(), 1u);
+}
+
 TEST(EditorEntry, FaceplateRasterIsTheEmbeddedFaceplate) {
   auto raster = faceplate_raster();
   EXPECT_EQ(raster->size(), (quillframe_core::geom::Size{1120, 570}));
