@@ -243,6 +243,7 @@ void CurveEditor::trace(Pixmap& target, const Rect& area, const Rect& rect, cons
     const float y = (area.y + (1 - num::clamp(v, -1.2f, 1.2f)) / 2 * area.h) * t.sy + t.ty;
     return TracePoint{x, y};
   };
+  quillframe_base::check(renderer < 2, "curve editor: trace renderer out of range");
   auto tr = traces->borrow_mut();
   (*tr)[renderer].draw_samples(target, samples.begin(), samples.end(), to_point, s, clip, t.sx);
 }
