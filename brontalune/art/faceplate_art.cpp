@@ -1,6 +1,7 @@
 #include "brontalune/art/faceplate_art.h"
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "brontalune/art/palette.h"
@@ -15,8 +16,8 @@ namespace pal = palette;
 constexpr double kWidth = 1120, kHeight = 570;
 
 // Print sizes (logical pixels).
-constexpr double kTitleSize = 9.0, kTitleTracking = 1.6;
-constexpr double kLabelSize = 7.5, kLabelTracking = 0.7;
+constexpr double kTitleSize = 9.5, kTitleTracking = 1.6;
+constexpr double kLabelSize = 8.0, kLabelTracking = 0.6;
 constexpr double kBelowGap = 11;  // from a control's bottom edge to its label's baseline
 constexpr double kCapHeight = 0.70;
 
@@ -45,7 +46,8 @@ bool on(const OnPage& where, int group, int page) {
   return where.group == group && (where.page == page || where.page == ALL_PAGES);
 }
 
-// A rule of the panel: the title, then a hairline to the panel's right edge.
+// A section plate: raised, with its title and a hairline from the title to
+// the plate's right edge.
 void panel(Canvas& c, const Box& b, std::string_view title) {
   c.fill_rounded(c.snap({b.x, b.y + 1.5, b.w, b.h}), 6, pal::SHADOW.alpha(0.28));
   const Box s = c.snap(b);
@@ -109,7 +111,9 @@ void window(Canvas& c, const WindowSpot& w) {
       recess(c, b, 3, pal::READOUT);
       break;
     case Glass::Curves:
-      recess(c, b, 4, pal::CURVES);
+      // A little larger than the control, so that its whole rectangle is
+      // dark up to the corners.
+      recess(c, b.inset(-2), 5, pal::CURVES);
       break;
     case Glass::Scope: {
       recess(c, b, 3, pal::SCOPE);
@@ -153,8 +157,8 @@ void key(Canvas& c, const KeySpot& k) {
     return;
   }
   const bool header = b.h >= 24;
-  const double size = header ? 9.0 : b.h >= 19 ? 7.5 : b.h >= 17 ? 7.25 : 7.0;
-  c.text_in(k.at.label, text, size, pal::KEY_LABEL, header ? 0.2 : 0.6, 6.0);
+  const double size = header ? 9.5 : b.h >= 17 ? 8.0 : 7.5;
+  c.text_in(k.at.label, text, size, pal::KEY_LABEL, header ? 0.2 : 0.6, 6.5);
 }
 
 // The groove a fader's cap runs in; its lit centre line and scale marks are
@@ -165,6 +169,29 @@ void fader_groove(Canvas& c, const Spot& f) {
   recess(c, g, 2, pal::LAMP_WELL);
 }
 
+// The maker's mark beside the name: one drawn cycle, segments between
+// handles, as the curve editor shows a waveform.
+void emblem(Canvas& c, double x, double y, double w, double h) {
+  constexpr double kPoints[][2] = {{0, 0.55}, {0.18, 0.1}, {0.36, 0.35}, {0.55, 0.9}, {0.74, 0.62}, {1, 0.55}};
+  cairo_t* cr = c.cr();
+  for (std::size_t i = 0; i + 1 < std::size(kPoints); ++i) {
+    // Each segment eases out of one handle and into the next.
+    const double x0 = x + kPoints[i][0] * w, y0 = y + kPoints[i][1] * h;
+    const double x1 = x + kPoints[i + 1][0] * w, y1 = y + kPoints[i + 1][1] * h;
+    if (i == 0) cairo_move_to(cr, x0, y0);
+    const double m = (x1 - x0) / 2;
+    cairo_curve_to(cr, x0 + m, y0, x1 - m, y1, x1, y1);
+  }
+  cairo_set_line_width(cr, 1.2);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_source_rgba(cr, pal::CURVE_A.r, pal::CURVE_A.g, pal::CURVE_A.b, 0.9);
+  cairo_stroke(cr);
+  for (const auto& p : kPoints) {
+    const double cx = x + p[0] * w, cy = y + p[1] * h;
+    c.fill({cx - 1.3, cy - 1.3, 2.6, 2.6}, pal::TITLE);
+  }
+}
+
 void background(Canvas& c) { c.fill_vertical({0, 0, kWidth, kHeight}, pal::BG_TOP, pal::BG_BOTTOM); }
 
 void header(Canvas& c) {
@@ -172,6 +199,7 @@ void header(Canvas& c) {
   c.hrule(0, kWidth, 48, pal::SHADOW.alpha(0.8));
   c.hrule(0, kWidth, 48 + c.px(), pal::HIGHLIGHT);
   c.text("BRONTALUNE", 22, 29, 17, pal::WORDMARK, Align::Left, 3.4);
+  emblem(c, 22 + c.text_width("BRONTALUNE", 17, 3.4) + 10, 13, 40, 20);
   c.text("ORVANE LABS  \xC2\xB7  CURVE SYNTHESIZER", 23, 40, 6.5, pal::LABEL_DIM, Align::Left, 1.3);
   c.vrule(738, 19, 37, pal::RULE);
   c.text("SEED", 932, c.snap(28 + kCapHeight * kLabelSize / 2), kLabelSize, pal::LABEL_DIM, Align::Right,

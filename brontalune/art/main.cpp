@@ -130,16 +130,17 @@ int main(int argc, char** argv) {
   std::optional<std::string> font_path, out_dir, source;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (i + 1 >= argc) fail(2, "unknown argument or missing value: " + std::string(arg));
+    std::optional<std::string>* slot = nullptr;
     if (arg == "--font") {
-      font_path = argv[++i];
+      slot = &font_path;
     } else if (arg == "--out") {
-      out_dir = argv[++i];
+      slot = &out_dir;
     } else if (arg == "--source") {
-      source = argv[++i];
-    } else {
-      fail(2, "unknown argument " + std::string(arg));
+      slot = &source;
     }
+    if (slot == nullptr) fail(2, "unknown argument " + std::string(arg));
+    if (i + 1 >= argc) fail(2, std::string(arg) + " needs a value");
+    *slot = argv[++i];
   }
   if (!font_path || !out_dir) fail(2, "usage: brontalune-art --font FONT.ttf --out DIR [--source FILE.cpp]");
   std::error_code ec;

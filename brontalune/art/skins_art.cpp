@@ -47,9 +47,10 @@ double key_radius(double h) { return h >= 22 ? 3.5 : 2.75; }
 
 void draw_knob_body(Canvas& c, double d) {
   const double r = d / 2, cx = r, cy = r;
-  const double hair = std::fmax(c.px(), 0.05 * d);
-  // The scale: ticks over the travel, the ends and the centre longer.
-  const int ticks = d >= 52 ? 21 : d >= 32 ? 11 : 7;
+  const double hair = std::fmax(c.px(), std::fmin(0.05 * d, 1.6));
+  // The scale: ticks over the travel, the ends and the centre longer. One
+  // count for every size, so that the knobs read alike.
+  constexpr int ticks = 11;
   for (int k = 0; k < ticks; ++k) {
     const bool major = k == 0 || k == ticks - 1 || 2 * k == ticks - 1;
     const double a = -kTravel / 2 + kTravel * k / (ticks - 1);

@@ -87,6 +87,30 @@ TEST(FaceplateArt, SkinFramesFitTheirControls) {
   }
 }
 
+// The product's displays draw over these windows: the curve editor's grid
+// (42, 48, 56) and selection (36, 44, 54) must stand out from its panel, and
+// the morph display must look the same on both oscillator pages.
+TEST(FaceplateArt, DisplayWindowsSuitWhatDrawsOverThem) {
+  for (std::size_t k = 0; k < 3; ++k) {
+    const float s = slots(FACEPLATE)[k].scale;
+    const Pixmap plate = decoded(slots(FACEPLATE)[k], "faceplate");
+    const auto editor = CONTROLS[20].rect.to_physical(s);
+    for (int y = editor.y; y < editor.y + editor.h; ++y)
+      for (int x = editor.x; x < editor.x + editor.w; ++x) {
+        const auto p = plate.pixel(x, y);
+        ASSERT_TRUE(p.r < 36 && p.g < 44 && p.b < 54) << "editor panel at " << x << "," << y << " scale " << s;
+      }
+    const Pixmap one = decoded(slots(OSC_PAGES[0])[k], "osc page 0");
+    const Pixmap two = decoded(slots(OSC_PAGES[1])[k], "osc page 1");
+    const auto morphs = CONTROLS[21].rect.to_physical(s);
+    for (int y = morphs.y; y < morphs.y + morphs.h; ++y)
+      for (int x = morphs.x; x < morphs.x + morphs.w; ++x) {
+        ASSERT_EQ(one.pixel(x, y), two.pixel(x, y)) << "morph display at " << x << "," << y << " scale " << s;
+        ASSERT_EQ(one.pixel(x, y), plate.pixel(x, y)) << "morph display at " << x << "," << y << " scale " << s;
+      }
+  }
+}
+
 TEST(FaceplateArt, SharedPngsAreOneImage) {
   for (std::size_t f = 0; f < 2; ++f)
     EXPECT_EQ(slots(skins::KNOB_32.frames[f])[1].png.data(), slots(skins::KNOB_24.frames[f])[2].png.data());
