@@ -56,9 +56,11 @@ void panel(Canvas& c, const Box& b, std::string_view title) {
   c.hrule(s.x + 6, s.right() - 6, s.y + c.px(), pal::HIGHLIGHT);
   if (title.empty()) return;
   const double x = b.x + 10, base = b.y + 15;
-  c.text(title, x, base, kTitleSize, pal::TITLE, Align::Left, kTitleTracking);
-  const double end = x + c.text_width(title, kTitleSize, kTitleTracking) + 8;
-  c.hrule(end, b.right() - 10, base - 3, pal::RULE);
+  double tracking = kTitleTracking;  // narrower on a narrow plate
+  while (tracking > 0.4 && c.text_width(title, kTitleSize, tracking) > b.w - 24) tracking -= 0.2;
+  c.text(title, x, base, kTitleSize, pal::TITLE, Align::Left, tracking);
+  const double end = x + c.text_width(title, kTitleSize, tracking) + 8;
+  if (b.right() - 10 - end > 12) c.hrule(end, b.right() - 10, base - 3, pal::RULE);
 }
 
 void label_below(Canvas& c, const Spot& s) {
