@@ -106,6 +106,8 @@ class FakeWindow final : public shell::Window {
     cursors.push_back(c);
     return {};
   }
+  void set_key_input(bool take) override { key_input.push_back(take); }
+  void set_text_focus(bool take) override { text_focus.push_back(take); }
   void request_redraw() override { ++redraws; }
   Result<shell::TimerId> start_timer(std::uint64_t period) override {
     if (fail_timer) return err("no timers");
@@ -122,6 +124,7 @@ class FakeWindow final : public shell::Window {
   std::vector<std::pair<double, double>> resizes;
   int shows = 0, hides = 0, redraws = 0;
   std::vector<shell::Cursor> cursors;
+  std::vector<bool> key_input, text_focus;
   std::vector<std::uint64_t> periods;
   std::vector<shell::TimerId> running;
   bool fail_timer = false;

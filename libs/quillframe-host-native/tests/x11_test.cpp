@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "quillframe-host-native/x11_api.h"
+#include "quillframe-host-native/x11_keyboard.h"
 #include "quillframe-host-native/x11_shell.h"
 #include "quillframe-host-native/x11_surface.h"
 #include "xvfb.h"
@@ -107,7 +108,9 @@ TEST(X11Api, MissingLibraryIsAnErrorAndMissingShmOnlyDisablesIt) {
   EXPECT_EQ(no_shm->xcb_shm_put_image, nullptr);
 }
 
-TEST(X11Shell, KeysymsGiveCharactersOrStandardNames) {
+TEST(X11Keyboard, KeysymsGiveCharactersOrStandardNames) {
+  auto xkb = x11::xkb_api();
+  if (!xkb) GTEST_SKIP() << xkb.error();
   const struct {
     std::uint32_t sym;
     const char* name;
@@ -116,12 +119,13 @@ TEST(X11Shell, KeysymsGiveCharactersOrStandardNames) {
                {'3', "3", true},
                {0xE9, "\xC3\xA9", true},
                {0x10020AC, "\xE2\x82\xAC", true},
+               {0x01, "Unidentified", false},
                {0xFF0D, "Enter", false},
                {0xFF51, "ArrowLeft", false},
                {0xFFE1, "Shift", false},
                {0xFFBE, "Unidentified", false}};
   for (const auto& c : cases) {
-    const auto [name, character] = shell::key_for_keysym(c.sym);
+    const auto [name, character] = x11::key_for_keysym(**xkb, c.sym);
     EXPECT_EQ(name, c.name) << c.sym;
     EXPECT_EQ(character, c.character) << c.sym;
   }
