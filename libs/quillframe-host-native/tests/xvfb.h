@@ -51,7 +51,7 @@ class Xvfb {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     char a0[] = "Xvfb", a1[] = "-displayfd", a2[] = "3", a3[] = "-nolisten", a4[] = "tcp", a5[] = "-screen",
-         a6[] = "0", a7[] = "800x600x24", a8[] = "-noreset";
+         a6[] = "0", a7[] = "2560x1600x24", a8[] = "-noreset";
     char* argv[] = {a0, a1, a2, a3, a4, a5, a6, a7, a8, nullptr};
     const bool spawned = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
