@@ -17,6 +17,7 @@
 #include "quillframe-model/param.h"
 #include "quillframe-model/preset.h"
 #include "quillframe/editor_state.h"
+#include "quillframe/plugin_ui.h"
 #include "quillframe/store.h"
 
 namespace brontalune_plugin {
@@ -49,6 +50,9 @@ struct BrontalunePlugin {
   // The per-user preset folder, or null when no data directory is known (the
   // frame then keeps user presets in memory).
   static std::unique_ptr<quillframe::presets::PresetStore> preset_store();
+
+  // The product's editor description; the editor window shows its faceplate.
+  static const quillframe::plugin::PluginUi& ui();
 };
 
 }  // namespace brontalune_plugin
