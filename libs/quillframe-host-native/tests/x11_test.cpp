@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "quillframe-host-native/x11_api.h"
@@ -129,6 +130,21 @@ TEST(X11Keyboard, KeysymsGiveCharactersOrStandardNames) {
     EXPECT_EQ(name, c.name) << c.sym;
     EXPECT_EQ(character, c.character) << c.sym;
   }
+}
+
+TEST(X11Shell, UriListsGiveTheLocalFilePaths) {
+  const struct {
+    const char* list;
+    std::vector<std::string> paths;
+  } cases[] = {
+      {"file:///home/a/Warm%20Pad.preset\r\n", {"/home/a/Warm Pad.preset"}},
+      {"# comment\r\nfile://localhost/tmp/x.presetbank\r\nfile:///tmp/y", {"/tmp/x.presetbank", "/tmp/y"}},
+      {"http://example.org/a.preset\nfile://other-host/tmp/a.preset\nfile:/tmp/a.preset\n", {}},
+      {"file:///tmp/%C3%A9t%C3%A9.preset\n", {"/tmp/\xC3\xA9t\xC3\xA9.preset"}},
+      {"file:///tmp/bad%00name\nfile:///tmp/cut%4\nfile:///tmp/ok%2fname\n", {"/tmp/ok/name"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shell::files_from_uri_list(c.list), c.paths) << c.list;
 }
 
 }  // namespace
