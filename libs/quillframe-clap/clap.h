@@ -402,10 +402,12 @@ class Clap {
   {
     main_->gui_destroy();
   }
+  // An open window follows, so its size stays the one get_size tells.
   bool gui_set_scale(double scale)
     requires WithEditorWindow<P>
   {
     main_->host_scale = scale;
+    main_->window.set_host_scale(scale);
     return true;
   }
   bool gui_get_size(std::uint32_t& width, std::uint32_t& height) const

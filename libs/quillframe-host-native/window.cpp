@@ -319,6 +319,20 @@ void EmbeddedWindow::set_zoom(float zoom) {
   ticker_->window->request_redraw();
 }
 
+void EmbeddedWindow::set_host_scale(double scale) {
+  if (!ticker_) return;
+  auto cell = ticker_->inner.lock();
+  if (!cell) return;
+  auto held = cell->try_borrow_mut();
+  if (!held || scale == (*held)->host_scale_) return;
+  Inner& in = **held;
+  in.host_scale_ = scale;
+  (void)in.apply_scale(scale * ticker_->window->scale_factor().value_or(1.0));
+  const auto [w, h] = window_size(in.base_size_, in.zoom_, scale);
+  (void)ticker_->window->resize(w, h);
+  ticker_->window->request_redraw();
+}
+
 void EmbeddedWindow::set_badge(std::optional<std::string> text) {
   if (!ticker_) return;
   auto cell = ticker_->inner.lock();

@@ -179,6 +179,9 @@ class EmbeddedWindow {
   // The host timer: services the window system, then the periodic work.
   void tick();
   void set_zoom(float zoom);
+  // A new host scale: the view is scaled at once and the window resized to
+  // the size the host is told.
+  void set_host_scale(double scale);
   void set_badge(std::optional<std::string> text);
   void close();
 

@@ -429,6 +429,12 @@ TEST_F(WindowTest, TheHostScaleSizesTheWindowAndSurvivesResizes) {
   EXPECT_EQ(probe->scales.back(), 3.0f);
   w->set_zoom(1.0f);
   EXPECT_EQ(window->resizes, (std::vector<std::pair<double, double>>{{40, 20}}));
+
+  // The host changes its scale with the window open.
+  w->set_host_scale(1.5);
+  EXPECT_EQ(probe->scales.back(), 1.5f);
+  EXPECT_EQ(window->surface->size, (std::pair<std::uint32_t, std::uint32_t>{30, 15}));
+  EXPECT_EQ(window->resizes.back(), (std::pair<double, double>{30, 15}));
 }
 
 TEST_F(WindowTest, KeysAndFocusAreTakenOnlyWhileTheViewTakesText) {
