@@ -17,6 +17,7 @@
 #include "quillframe-model/param.h"
 #include "quillframe-model/preset.h"
 #include "quillframe/editor_state.h"
+#include "quillframe/editor_view.h"
 #include "quillframe/plugin_ui.h"
 #include "quillframe/store.h"
 
@@ -51,7 +52,9 @@ struct BrontalunePlugin {
   // frame then keeps user presets in memory).
   static std::unique_ptr<quillframe::presets::PresetStore> preset_store();
 
-  // The product's editor description; the editor window shows its faceplate.
+  // The editor window: the framework's view over the product's state, and
+  // the product's editor description, whose faceplate the window shows.
+  using View = quillframe::editor::EditorView;
   static const quillframe::plugin::PluginUi& ui();
 };
 

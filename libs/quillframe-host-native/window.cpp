@@ -86,6 +86,7 @@ Inner::Inner(std::unique_ptr<View> view, Shared<EditorState> state, present::sof
 Inner::~Inner() {
   if (auto st = state_->try_borrow_mut()) {
     view_->cancel(**st);
+    view_->detach(**st);
     // The file dialogs belong to this window.
     if (preset_io_ && (*st)->presets.io == preset_io_) (*st)->set_preset_io(nullptr);
   }

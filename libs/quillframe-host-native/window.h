@@ -59,6 +59,8 @@ class View {
   virtual bool takes_text() const = 0;
   virtual bool has_panel() const = 0;
   virtual void cancel(EditorState& state) = 0;
+  // The window closes: the view lets go of what it holds in the state.
+  virtual void detach(EditorState&) {}
   virtual void set_badge(std::optional<std::string> text) = 0;
   virtual void set_scale(float scale) = 0;
   // The compositor's frame in pixels (width, height) and whether damage
@@ -317,6 +319,9 @@ class ViewOf final : public View {
   bool takes_text() const override { return const_cast<V&>(view_).takes_text(); }
   bool has_panel() const override { return const_cast<V&>(view_).top_panel_rect().has_value(); }
   void cancel(EditorState& state) override { view_.cancel(state); }
+  void detach(EditorState& state) override {
+    if constexpr (requires { view_.detach(state); }) view_.detach(state);
+  }
   void set_badge(std::optional<std::string> text) override { view_.set_badge(std::move(text)); }
   void set_scale(float scale) override { view_.set_scale(scale); }
   std::pair<std::uint32_t, std::uint32_t> frame_size() const override { return compositor_of(view_).frame_size(); }
