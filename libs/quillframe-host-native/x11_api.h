@@ -73,7 +73,8 @@ namespace quillframe_host_native::x11 {
   X(xcb_query_tree_reply)                \
   X(xcb_query_tree_children)             \
   X(xcb_query_tree_children_length)      \
-  X(xcb_set_selection_owner)
+  X(xcb_set_selection_owner)             \
+  X(xcb_warp_pointer)
 
 #define QF_XCB_SHM_FUNCTIONS(X)   \
   X(xcb_shm_query_version)        \

@@ -31,6 +31,10 @@ HostWindow::HostWindow(const std::string& display, std::uint16_t width, std::uin
                                 XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                                 XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
   x_->xcb_map_window(c_, window_);
+  // The pointer waits in the screen's far corner, off every window, so no
+  // hover changes what the editor shows.
+  x_->xcb_warp_pointer(c_, XCB_NONE, root_, 0, 0, 0, 0, static_cast<std::int16_t>(screen->width_in_pixels - 1),
+                       static_cast<std::int16_t>(screen->height_in_pixels - 1));
   sync();
 }
 
