@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "brontalune/src/displays.h"
@@ -242,6 +243,7 @@ void CurveEditor::trace(Pixmap& target, const Rect& area, const Rect& rect, cons
     const float y = (area.y + (1 - num::clamp(v, -1.2f, 1.2f)) / 2 * area.h) * t.sy + t.ty;
     return TracePoint{x, y};
   };
+  quillframe_base::check(renderer < 2, "curve editor: trace renderer out of range");
   auto tr = traces->borrow_mut();
   (*tr)[renderer].draw_samples(target, samples.begin(), samples.end(), to_point, s, clip, t.sx);
 }
@@ -389,6 +391,24 @@ void CurveEditor::draw(Pixmap& target, const Rect& rect, const Transform& t,
   // Status line.
   const std::string status = active ? say(*active, side, osc, v.selection) : summary(v.osc, side, osc.points);
   lettering.draw(target, status, kStatus, t, area.x, rect.y + 12, 0, 8);
+}
+
+std::ostream& operator<<(std::ostream& os, const CurveEditor& e) {
+  const auto target = [&](const std::optional<Target>& t) -> std::ostream& {
+    if (!t) return os << "None";
+    const char* kinds[] = {"Handle", "Halo", "Segment"};
+    return os << "Some(" << kinds[static_cast<int>(t->kind)] << "(" << t->index << "))";
+  };
+  os << "CurveEditor { seen: (" << e.seen.osc << ", " << (e.seen.side == Side::B ? "B" : "A") << ", ";
+  if (e.seen.selection) {
+    os << "Some(" << *e.seen.selection << ")";
+  } else {
+    os << "None";
+  }
+  os << ", ";
+  target(e.seen.hover) << ", ";
+  target(e.seen.drag) << "), .. }";
+  return os;
 }
 
 }  // namespace brontalune::editor

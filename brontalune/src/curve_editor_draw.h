@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <span>
@@ -101,6 +102,9 @@ void line(Pixmap& target, const Paint& paint, const Stroke& stroke, const Transf
           float x1, float y1);
 // Weights and heights blended from a to b by t; the shapes are a's.
 Curve morphed(const Curve& a, const Curve& b, float t);
+
+// "CurveEditor { seen: .., .. }".
+std::ostream& operator<<(std::ostream& os, const CurveEditor& e);
 
 // The status line without an active target: "OSC 1   EDIT A   3 POINTS".
 std::string summary(std::uint32_t osc, Side side, std::uint64_t points);

@@ -45,7 +45,13 @@ void blur3(std::vector<float>& v, std::size_t r) {
 
 bool finite(float x) { return std::isfinite(x); }
 
-std::uint8_t to_byte(float v) { return num::sat_cast<std::uint8_t>(num::clamp(num::round(v), 0.0f, 255.0f)); }
+// The nearest byte of v, halves away from zero, clamped to 0..255. Within
+// 0..255 truncating v + 0.5 is that rounding, without a library call.
+std::uint8_t to_byte(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 255) return 255;
+  return static_cast<std::uint8_t>(v + 0.5f);
+}
 
 }  // namespace
 
@@ -113,7 +119,7 @@ void Trace::draw(Pixmap& target, const std::vector<TracePoint>& points, const Tr
     const float len2 = dx * dx + dy * dy;
     if (!(finite(p.x) && finite(p.y) && finite(q.x) && finite(q.y) && finite(len2))) continue;
     segments_.push_back({p.x, p.y, dx, dy, 1.0f / num::max(len2, 1e-12f), num::min(p.y, q.y) - reach_,
-                         num::max(p.y, q.y) + reach_, num::min(p.x, q.x), num::max(p.x, q.x)});
+                         num::max(p.y, q.y) + reach_, num::min(p.x, q.x), num::max(p.x, q.x), 0, 0});
     if (style.dashed) {
       const float len = std::sqrt(len2);
       dash_.emplace_back(arc, len);
@@ -136,8 +142,10 @@ void Trace::draw(Pixmap& target, const std::vector<TracePoint>& points, const Tr
   };
   const auto coverage = [&](float pos) {
     if (!(period > 0)) return 1.0f;
-    float b = std::fmod(pos, period);
+    // pos modulo the period, shifted into 0 .. period.
+    float b = pos - static_cast<float>(num::sat_cast<std::int64_t>(pos / period)) * period;
     if (b < 0) b += period;
+    if (b >= period) b -= period;
     const float u = b < on ? num::min(on - b, b) : -num::min(period - b, b - on);
     return num::clamp(u + 0.5f, 0.0f, 1.0f);
   };
@@ -155,32 +163,60 @@ void Trace::draw(Pixmap& target, const std::vector<TracePoint>& points, const Tr
     while (end < count && segments_[end].xmin <= x + reach_) ++end;
     if (first >= end) continue;
 
+    // Each segment's rows: only the part of it within reach of the column
+    // (|x' - x| < reach) can come within reach of its pixels.
     float lo = std::numeric_limits<float>::infinity(), hi = -lo;
     for (std::size_t s = first; s < end; ++s) {
-      lo = num::min(lo, segments_[s].lo);
-      hi = num::max(hi, segments_[s].hi);
+      Segment& seg = segments_[s];
+      float ylo = seg.lo, yhi = seg.hi;
+      if (seg.dx != 0) {
+        const float ta = (x - reach_ - seg.x0) / seg.dx, tb = (x + reach_ - seg.x0) / seg.dx;
+        const float t0 = num::clamp(num::min(ta, tb), 0.0f, 1.0f), t1 = num::clamp(num::max(ta, tb), 0.0f, 1.0f);
+        const float ya = seg.y0 + t0 * seg.dy, yb = seg.y0 + t1 * seg.dy;
+        ylo = num::max(ylo, num::min(ya, yb) - reach_);
+        yhi = num::min(yhi, num::max(ya, yb) + reach_);
+      }
+      seg.col_lo = ylo;
+      seg.col_hi = yhi;
+      lo = num::min(lo, ylo);
+      hi = num::max(hi, yhi);
     }
     const std::int64_t r0 = std::max(cy0, num::sat_cast<std::int64_t>(std::floor(lo)));
     const std::int64_t r1 = std::min(cy1, num::sat_cast<std::int64_t>(std::ceil(hi)));
     if (r0 >= r1) continue;
-    std::fill(best_.begin() + (r0 - cy0), best_.begin() + (r1 - cy0), std::numeric_limits<float>::infinity());
+    // Only distances below the reach change a pixel, so every row starts at
+    // reach squared.
+    std::fill(best_.begin() + (r0 - cy0), best_.begin() + (r1 - cy0), reach2);
 
-    for (std::size_t s = first; s < end; ++s) {
+    // Segments from the one under the column outwards: a segment whose
+    // horizontal gap to the column already exceeds a row's best distance
+    // cannot come nearer to that row's pixel.
+    std::size_t centre = first;
+    while (centre + 1 < end && segments_[centre].xmax < x) ++centre;
+    const auto visit = [&](std::size_t s) {
       const Segment& seg = segments_[s];
-      const std::int64_t s0 = std::max(r0, num::sat_cast<std::int64_t>(std::floor(seg.lo)));
-      const std::int64_t s1 = std::min(r1, num::sat_cast<std::int64_t>(std::ceil(seg.hi)));
+      const float gap = x < seg.xmin ? seg.xmin - x : (x > seg.xmax ? x - seg.xmax : 0.0f);
+      const float gap2 = gap * gap;
+      const std::int64_t s0 = std::max(r0, num::sat_cast<std::int64_t>(std::floor(seg.col_lo)));
+      const std::int64_t s1 = std::min(r1, num::sat_cast<std::int64_t>(std::ceil(seg.col_hi)));
       const float rx = x - seg.x0;
       for (std::int64_t row = s0; row < s1; ++row) {
+        const auto k = static_cast<std::size_t>(row - cy0);
+        if (gap2 >= best_[k]) continue;
         const float ry = static_cast<float>(row) + 0.5f - seg.y0;
         const float t = num::clamp((rx * seg.dx + ry * seg.dy) * seg.inv_len2, 0.0f, 1.0f);
         const float ex = rx - t * seg.dx, ey = ry - t * seg.dy;
         const float d2 = ex * ex + ey * ey;
-        const auto k = static_cast<std::size_t>(row - cy0);
         if (d2 < best_[k]) {
           best_[k] = d2;
           if (style.dashed) arc_[k] = dash_[s].first + t * dash_[s].second;
         }
       }
+    };
+    visit(centre);
+    for (std::size_t step = 1; centre >= first + step || centre + step < end; ++step) {
+      if (centre >= first + step) visit(centre - step);
+      if (centre + step < end) visit(centre + step);
     }
 
     const float glow_fade = fade(x - x_first + fade_offset_) * fade(x_last - x + fade_offset_);
@@ -189,7 +225,7 @@ void Trace::draw(Pixmap& target, const std::vector<TracePoint>& points, const Tr
     for (std::int64_t row = r0; row < r1; ++row) {
       const auto k = static_cast<std::size_t>(row - cy0);
       const float d2 = best_[k];
-      if (!(d2 < reach2)) continue;
+      if (!(d2 < reach2)) continue;  // no segment within reach
       const float dist = std::sqrt(d2);
       const auto gi = static_cast<std::size_t>(dist * kSub);
       const float glow = (gi < glow_.size() ? glow_[gi] : 0.0f) * glow_fade * opacity;

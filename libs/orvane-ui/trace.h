@@ -67,6 +67,7 @@ class Trace {
  private:
   struct Segment {
     float x0, y0, dx, dy, inv_len2, lo, hi, xmin, xmax;
+    float col_lo, col_hi;  // its rows within reach of the current column
   };
   struct Key {
     std::optional<Glow> glow;

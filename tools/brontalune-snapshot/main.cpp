@@ -1,8 +1,11 @@
 // Draws the editor's faceplate with every control at its parameter's value
 // into a PNG file, without a window or a host:
-//   brontalune-snapshot [--zoom Z] [--page GROUP=N]... [--set "NAME=VALUE"]... -o OUT.png
+//   brontalune-snapshot [--zoom Z] [--page GROUP=N]... [--set "NAME=VALUE"]... [--notes KEY,KEY,...] -o OUT.png
 // Parameters start at their defaults and take each --set in order; GROUP is
-// a page group's name ("fx", "osc") or index. A bad argument prints one line
+// a page group's name ("fx", "osc") or index. --notes first plays those MIDI
+// keys (0 to 127) together for a second through the engine, so that meters,
+// scope and live traces show what they would. The picture is the editor
+// view's, with every widget and display. A bad argument prints one line
 // naming it and exits with status 2, leaving no file.
 #include <charconv>
 #include <cmath>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "brontalune/engine/param_table.h"
+#include "live_editor.h"
 #include "snapshot.h"
 
 namespace {
@@ -43,8 +47,23 @@ struct Options {
   float zoom = 1;
   std::vector<std::string> pages;
   std::vector<std::string> sets;
+  std::vector<std::uint8_t> notes;
   std::optional<std::string> out;
 };
+
+std::vector<std::uint8_t> parse_notes(std::string_view arg) {
+  std::vector<std::uint8_t> keys;
+  for (std::size_t p = 0;;) {
+    const std::size_t comma = arg.find(',', p);
+    const std::string_view part = arg.substr(p, comma == std::string_view::npos ? std::string_view::npos : comma - p);
+    const auto key = number<unsigned>(part);
+    if (!key || *key > 127) fail("bad key " + quoted(part) + " in --notes " + quoted(arg) + ": expected 0 to 127");
+    keys.push_back(static_cast<std::uint8_t>(*key));
+    if (comma == std::string_view::npos) break;
+    p = comma + 1;
+  }
+  return keys;
+}
 
 Options parse_args(int argc, char** argv) {
   Options o;
@@ -63,6 +82,8 @@ Options parse_args(int argc, char** argv) {
       o.pages.emplace_back(value());
     } else if (arg == "--set") {
       o.sets.emplace_back(value());
+    } else if (arg == "--notes") {
+      o.notes = parse_notes(value());
     } else if (arg == "-o") {
       o.out = std::string(value());
     } else {
@@ -111,10 +132,12 @@ void apply_set(quillframe::editor::EditorState& state, std::string_view arg) {
 
 int main(int argc, char** argv) {
   const Options o = parse_args(argc, argv);
-  auto state = brontalune::snapshot::default_state();
+  brontalune::snapshot::LiveEditor editor;
+  auto& state = editor.state();
   for (const auto& p : o.pages) apply_page(state, p);
   for (const auto& s : o.sets) apply_set(state, s);
-  const auto pixels = brontalune::snapshot::picture(state, o.zoom);
+  if (!o.notes.empty()) editor.play(o.notes);
+  const auto pixels = editor.picture(o.zoom);
   if (const auto status = brontalune::snapshot::write_png(pixels, *o.out); !status.ok()) fail(status.error());
   return 0;
 }

@@ -227,6 +227,23 @@ TEST_F(CurveDraw, StillLayerCopiedOnlyOnWholeDevicePixels) {
   EXPECT_FALSE(ed->still->borrow()->has_value());
 }
 
+TEST_F(CurveDraw, MorphStripRanges) {
+  known_curves();
+  d.put(66, 0.5f);
+  d.put(68, 0);
+  d.put(69, 0);
+  const auto orange = [](PremultipliedRgba8 p) { return p.r > 200 && p.g > 130 && p.g < 190 && p.b < 90; };
+  // The envelope range runs at y = rect.y + 20 = 120; u = 0.4 is x 316, u = 0.6 is x 456.
+  const std::tuple<float, bool, bool> cases[] = {{0, false, false}, {-0.2f, true, false}, {0.2f, false, true}};
+  for (const auto& [depth, below, above] : cases) {
+    d.put(67, depth);
+    ed->update(d.state);
+    const auto px = drawn(1);
+    EXPECT_EQ(orange(px.pixel(316, 119)) || orange(px.pixel(316, 120)), below) << depth;
+    EXPECT_EQ(orange(px.pixel(456, 119)) || orange(px.pixel(456, 120)), above) << depth;
+  }
+}
+
 TEST_F(CurveDraw, LiveCurveAndMarkerAppearWithAFrame) {
   known_curves();
   ed->update(d.state);

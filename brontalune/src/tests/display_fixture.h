@@ -1,4 +1,4 @@
-// The product's editor state with its displays installed, and helpers to
+// The product's editor state (which installs the displays), and helpers to
 // build its widgets, set values and draw them into a pixel map.
 #pragma once
 
@@ -27,11 +27,6 @@ struct Displays {
   quillframe::editor::EditorState state = brontalune::state(std::make_unique<QuietLink>());
   // The state's own view, reached through the curve editor's binding.
   editor::SharedView view = dynamic_cast<editor::EditorBinding&>(*state.controller.bindings[20]).view;
-
-  Displays() {
-    state.widgets.clear();
-    displays::install(state, view);
-  }
 
   std::unique_ptr<quillframe::widget::EditorWidget> build(quillframe_core::layout::ControlId id) {
     for (auto& [control, make] : state.widgets)

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "brontalune/art/plate.h"
+#include "brontalune/engine/param_table.h"
+#include "brontalune/src/controls.h"
 #include "brontalune/src/faceplate.h"
 #include "quillframe-core/png.h"
 #include "quillframe-core/raster.h"
@@ -148,6 +151,34 @@ TEST(FaceplateArt, PrintedSpotsAreTheControlsPlaces) {
                                                           float(art::FX_REGION.w), float(art::FX_REGION.h)}));
   EXPECT_EQ(PAGES[1].region, (quillframe_core::geom::Rect{float(art::OSC_REGION.x), float(art::OSC_REGION.y),
                                                           float(art::OSC_REGION.w), float(art::OSC_REGION.h)}));
+}
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return out;
+}
+
+// A radio key prints its parameter's step label, and a shape key the shape
+// it sets.
+TEST(FaceplateArt, KeysPrintTheirStepLabels) {
+  int radios = 0;
+  for (const auto& k : art::KEYS) {
+    const Control* c = nullptr;
+    for (const Control& x : CONTROLS)
+      if (x.name == k.at.control) c = &x;
+    ASSERT_NE(c, nullptr);
+    if (c->kind.tag == ControlKind::Tag::Radio) {
+      for (const auto& [control, param] : controls::PARAM_CONTROLS)
+        if (control == c->id) {
+          EXPECT_EQ(k.at.label, upper(PARAMS[param].kind.labels[c->kind.position])) << c->name;
+          ++radios;
+        }
+    } else if (c->name.starts_with("shape_")) {
+      EXPECT_EQ(k.at.label, upper(table::SEGMENT_SHAPES[c->name.back() - '0'])) << c->name;
+    }
+  }
+  EXPECT_EQ(radios, 8);
 }
 
 }  // namespace

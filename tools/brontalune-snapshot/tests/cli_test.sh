@@ -16,6 +16,9 @@ size() { od -A n -t u1 -j 16 -N 8 "$1" | awk '{ print $1 * 16777216 + $2 * 65536
   fail "zoomed snapshot"
 [ "$(size "$dir/two.png")" = 2240x1140 ] || fail "zoomed size $(size "$dir/two.png")"
 "$snap" --page 0=3 -o "$dir/three.png" || fail "page group by index"
+"$snap" --notes 48,55,60 -o "$dir/notes.png" || fail "snapshot with notes"
+[ "$(size "$dir/notes.png")" = 1120x570 ] || fail "notes size $(size "$dir/notes.png")"
+cmp -s "$dir/one.png" "$dir/notes.png" && fail "notes changed nothing"
 
 bad() {
   want="$1"
@@ -36,6 +39,9 @@ bad '"lfo"' --page lfo=0
 bad '"osc"' --page osc
 bad '"Osc 9 Level"' --set "Osc 9 Level=1"
 bad '"loud"' --set "Volume=loud"
+bad '"128"' --notes 60,128
+bad '"x"' --notes x
+bad '""' --notes 60,
 bad '"--bogus"' --bogus
 msg=$("$snap" 2>&1 >/dev/null)
 [ $? -eq 2 ] || fail "no output status"
