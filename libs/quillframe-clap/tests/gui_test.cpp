@@ -243,6 +243,27 @@ TEST_F(GuiWindow, ZoomStepsAndTheHostScaleSizeTheWindowAsTheHostIsTold) {
   }
 }
 
+TEST_F(GuiWindow, AStateLoadTakesItsZoomOnlyWhenTheHostAcceptsTheNewSize) {
+  const auto* state = static_cast<const abi::PluginState*>(plugin->get_extension(plugin, abi::kExtState));
+  ASSERT_TRUE(gui->set_size(plugin, 1680, 855));  // zoom 1.5
+  test_host::OutputStream saved;
+  ASSERT_TRUE(state->save(plugin, saved.get()));
+  ASSERT_TRUE(gui->set_size(plugin, 1120, 570));
+  ASSERT_TRUE(open());
+
+  host.accept_resize = false;
+  test_host::InputStream refused(saved.bytes);
+  ASSERT_TRUE(state->load(plugin, refused.get()));
+  EXPECT_EQ(host.record.resize_requests, (std::vector<Size2>{{1680, 855}}));
+  EXPECT_EQ(size(), (Size2{1120, 570}));
+
+  host.accept_resize = true;
+  test_host::InputStream accepted(saved.bytes);
+  ASSERT_TRUE(state->load(plugin, accepted.get()));
+  EXPECT_EQ(size(), (Size2{1680, 855}));
+  EXPECT_TRUE(tick_until([&] { return parent->size_of(child()) == std::optional<Size2>{{1680, 855}}; }));
+}
+
 TEST_F(GuiWindow, KeysReachTheHostUnlessATextFieldHasFocus) {
   constexpr std::uint8_t kKeyA = 38;  // "a" on the server's default layout
   ASSERT_TRUE(open());
