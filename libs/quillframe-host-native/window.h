@@ -56,8 +56,8 @@ class View {
   // The damaged pixel rectangles drawn.
   virtual std::vector<IRect> render(EditorState& state, Pixmap& pixmap) = 0;
   virtual std::uint8_t cursor(EditorState& state) = 0;
-  virtual bool takes_text() const = 0;
-  virtual bool has_panel() const = 0;
+  virtual bool takes_text() = 0;
+  virtual bool has_panel() = 0;
   virtual void cancel(EditorState& state) = 0;
   // The window closes: the view lets go of what it holds in the state.
   virtual void detach(EditorState&) {}
@@ -316,8 +316,8 @@ class ViewOf final : public View {
     return std::vector<IRect>(std::begin(drawn), std::end(drawn));
   }
   std::uint8_t cursor(EditorState& state) override { return static_cast<std::uint8_t>(view_.cursor(state)); }
-  bool takes_text() const override { return const_cast<V&>(view_).takes_text(); }
-  bool has_panel() const override { return const_cast<V&>(view_).top_panel_rect().has_value(); }
+  bool takes_text() override { return view_.takes_text(); }
+  bool has_panel() override { return view_.top_panel_rect().has_value(); }
   void cancel(EditorState& state) override { view_.cancel(state); }
   void detach(EditorState& state) override {
     if constexpr (requires { view_.detach(state); }) view_.detach(state);

@@ -38,8 +38,8 @@ class StandInView final : public View {
     return std::exchange(p_->next_damage, {});
   }
   std::uint8_t cursor(EditorState&) override { return p_->cursor; }
-  bool takes_text() const override { return p_->text; }
-  bool has_panel() const override { return p_->panel; }
+  bool takes_text() override { return p_->text; }
+  bool has_panel() override { return p_->panel; }
   void cancel(EditorState&) override { ++p_->cancels; }
   void set_badge(std::optional<std::string> t) override {
     p_->badges.push_back(std::move(t));
