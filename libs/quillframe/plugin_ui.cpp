@@ -5,7 +5,8 @@
 namespace quillframe::plugin {
 
 std::unique_ptr<quillframe_core::raster::RasterSource> PluginUi::raster() const {
-  return std::make_unique<quillframe_core::raster::EmbeddedRaster>(faceplate, quillframe_core::raster::kFaceplatePlaceholder);
+  return std::make_unique<quillframe_core::raster::EmbeddedRaster>(faceplate,
+                                                                  quillframe_core::raster::kFaceplatePlaceholder);
 }
 
 std::ostream& operator<<(std::ostream& os, const PluginUi& ui) {

@@ -229,7 +229,8 @@ TEST_F(GuiWindow, ZoomStepsAndTheHostScaleSizeTheWindowAsTheHostIsTold) {
   EXPECT_EQ(probe->scales, std::vector<float>{2.0f});
   ASSERT_TRUE(gui->set_scale(plugin, 1.5));  // the window moved to another screen
   EXPECT_EQ(size(), (Size2{1680, 855}));
-  EXPECT_TRUE(tick_until([&] { return parent->size_of(child()) == std::optional<Size2>{{1680, 855}} && shows_frame(); }));
+  EXPECT_TRUE(
+      tick_until([&] { return parent->size_of(child()) == std::optional<Size2>{{1680, 855}} && shows_frame(); }));
   gui->destroy(plugin);
 
   ASSERT_TRUE(gui->set_scale(plugin, 1.0));
