@@ -157,4 +157,33 @@ TEST_F(EditorWindow, ADroppedPresetFileLoads) {
   std::filesystem::remove_all(dir);
 }
 
+std::size_t open_descriptors() {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                                std::filesystem::directory_iterator{}));
+}
+
+TEST_F(EditorWindow, OpensAndClosesFiftyTimesAndGoesWithThePlugin) {
+  ASSERT_TRUE(open());
+  tick();
+  gui->destroy(plugin);
+  const std::size_t descriptors = open_descriptors();
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_TRUE(open()) << i;
+    tick();
+    gui->destroy(plugin);
+  }
+  EXPECT_TRUE(parent->children().empty());
+  EXPECT_EQ(open_descriptors(), descriptors);
+  EXPECT_TRUE(host.record.timers_live.empty());
+
+  // The host destroys the plug-in with its editor open.
+  ASSERT_TRUE(open());
+  tick();
+  plugin->destroy(plugin);
+  plugin = nullptr;
+  parent->sync();
+  EXPECT_TRUE(parent->children().empty());
+  EXPECT_EQ(open_descriptors(), descriptors);
+}
+
 }  // namespace
