@@ -99,6 +99,25 @@ void HostWindow::send_key(std::uint32_t window, std::uint8_t keycode, bool press
   sync();
 }
 
+void HostWindow::send_pointer(std::uint32_t window, std::uint8_t type, std::int16_t x, std::int16_t y,
+                              std::uint8_t button, std::uint16_t state) {
+  // Motion, press and release events share one layout.
+  xcb_button_press_event_t b{};
+  b.response_type = type;
+  b.detail = type == XCB_MOTION_NOTIFY ? 0 : button;
+  b.root = root_;
+  b.event = window;
+  b.event_x = x;
+  b.event_y = y;
+  b.state = state;
+  b.same_screen = 1;
+  const std::uint32_t mask = type == XCB_MOTION_NOTIFY  ? XCB_EVENT_MASK_POINTER_MOTION
+                             : type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS
+                                                        : XCB_EVENT_MASK_BUTTON_RELEASE;
+  x_->xcb_send_event(c_, 0, window, mask, reinterpret_cast<const char*>(&b));
+  sync();
+}
+
 void HostWindow::take_events() {
   while (xcb_generic_event_t* e = x_->xcb_poll_for_event(c_)) {
     switch (e->response_type & 0x7F) {

@@ -42,6 +42,11 @@ class HostWindow {
   // A key event sent to `window` that travels up to whichever ancestor
   // takes key events, as the server does with a real key press.
   void send_key(std::uint32_t window, std::uint8_t keycode, bool press);
+  // A pointer event on `window` at its pixel (x, y): XCB_MOTION_NOTIFY,
+  // XCB_BUTTON_PRESS or XCB_BUTTON_RELEASE, with the button and the state
+  // bits (held buttons and modifiers) a real one would carry.
+  void send_pointer(std::uint32_t window, std::uint8_t type, std::int16_t x, std::int16_t y, std::uint8_t button,
+                    std::uint16_t state);
   // The key presses that reached the host window.
   int host_key_presses();
 

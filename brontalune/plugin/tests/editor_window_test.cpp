@@ -157,6 +157,34 @@ TEST_F(EditorWindow, ADroppedPresetFileLoads) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(EditorWindow, DraggingAKnobSendsItsGestureAndValuesToTheHost) {
+  constexpr std::uint32_t kVolume = 61;  // the volume knob at (928, 462), 32 x 32
+  const double start = BrontalunePlugin::params()[kVolume].default_value;
+  ASSERT_TRUE(open());
+  tick();
+  const std::uint32_t w = child();
+  parent->send_pointer(w, XCB_MOTION_NOTIFY, 944, 478, 0, 0);
+  parent->send_pointer(w, XCB_BUTTON_PRESS, 944, 478, 1, 0);
+  for (std::int16_t y = 474; y >= 438; y -= 4) parent->send_pointer(w, XCB_MOTION_NOTIFY, 944, y, 0, XCB_BUTTON_MASK_1);
+  parent->send_pointer(w, XCB_BUTTON_RELEASE, 944, 438, 1, XCB_BUTTON_MASK_1);
+  EXPECT_TRUE(tick_until([&] { return host.record.flush_requests > 0; }));
+
+  const auto* params = static_cast<const abi::PluginParams*>(plugin->get_extension(plugin, abi::kExtParams));
+  test_host::InputEvents in;
+  test_host::OutputEvents out;
+  params->flush(plugin, in.get(), out.get());
+  const std::vector<std::pair<std::uint16_t, std::uint32_t>> gesture = {{abi::kEventParamGestureBegin, kVolume},
+                                                                        {abi::kEventParamGestureEnd, kVolume}};
+  EXPECT_EQ(out.gestures(), gesture);
+  const auto values = out.values();
+  ASSERT_FALSE(values.empty());
+  for (const auto& [id, value] : values) EXPECT_EQ(id, kVolume);
+  EXPECT_GT(values.back().second, start);
+  double now = 0;
+  ASSERT_TRUE(params->get_value(plugin, kVolume, &now));
+  EXPECT_EQ(now, values.back().second);
+}
+
 std::size_t open_descriptors() {
   return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                                                 std::filesystem::directory_iterator{}));
