@@ -118,6 +118,13 @@ void HostWindow::send_pointer(std::uint32_t window, std::uint8_t type, std::int1
   sync();
 }
 
+std::uint32_t HostWindow::focus() const {
+  auto* r = x_->xcb_get_input_focus_reply(c_, x_->xcb_get_input_focus(c_), nullptr);
+  const std::uint32_t f = r ? r->focus : 0;
+  std::free(r);
+  return f;
+}
+
 void HostWindow::take_events() {
   while (xcb_generic_event_t* e = x_->xcb_poll_for_event(c_)) {
     switch (e->response_type & 0x7F) {

@@ -47,6 +47,8 @@ class HostWindow {
   // bits (held buttons and modifiers) a real one would carry.
   void send_pointer(std::uint32_t window, std::uint8_t type, std::int16_t x, std::int16_t y, std::uint8_t button,
                     std::uint16_t state);
+  // The window that holds the keyboard focus.
+  std::uint32_t focus() const;
   // The key presses that reached the host window.
   int host_key_presses();
 

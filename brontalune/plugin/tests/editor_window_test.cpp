@@ -185,6 +185,31 @@ TEST_F(EditorWindow, DraggingAKnobSendsItsGestureAndValuesToTheHost) {
   EXPECT_EQ(now, values.back().second);
 }
 
+TEST_F(EditorWindow, TheSaveAsNameFieldTakesTheKeyboardAndGivesItBack) {
+  constexpr std::uint8_t kKeyA = 38, kEscape = 9;  // on the server's default layout
+  ASSERT_TRUE(open());
+  tick();
+  const std::uint32_t w = child();
+  const std::uint32_t focus_before = parent->focus();
+  parent->send_key(w, kKeyA, true);
+  EXPECT_EQ(parent->host_key_presses(), 1);  // no field: the host's key
+
+  // "Save as" opens the save-as dialog with its name field.
+  parent->send_pointer(w, XCB_MOTION_NOTIFY, 701, 28, 0, 0);
+  parent->send_pointer(w, XCB_BUTTON_PRESS, 701, 28, 1, 0);
+  parent->send_pointer(w, XCB_BUTTON_RELEASE, 701, 28, 1, XCB_BUTTON_MASK_1);
+  EXPECT_TRUE(tick_until([&] { return parent->focus() == w; }));
+  parent->send_key(w, kKeyA, true);
+  parent->send_key(w, kKeyA, false);
+  tick();
+  EXPECT_EQ(parent->host_key_presses(), 1);  // the field's
+
+  parent->send_key(w, kEscape, true);  // closes the dialog
+  EXPECT_TRUE(tick_until([&] { return parent->focus() == focus_before; }));
+  parent->send_key(w, kKeyA, true);
+  EXPECT_EQ(parent->host_key_presses(), 2);
+}
+
 std::size_t open_descriptors() {
   return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                                                 std::filesystem::directory_iterator{}));
