@@ -518,7 +518,7 @@ std::uint8_t EditorView::cursor(const EditorState& state) {
   return kind_cursor(state.layout.control(*control).kind.tag);
 }
 
-bool EditorView::takes_text() {
+bool EditorView::takes_text() const {
   if (stack_.empty()) return false;
   auto held = stack_.back()->try_borrow();
   return held && (**held)->takes_text();

@@ -82,7 +82,7 @@ class EditorView {
   // resize, ... 7 text I-beam.
   std::uint8_t cursor(const EditorState& state);
   // The top panel takes typed text.
-  bool takes_text();
+  bool takes_text() const;
   // Abandons any gesture (the window closes or loses its grab).
   void cancel(EditorState& state);
   void set_badge(std::optional<std::string> text);

@@ -6,9 +6,13 @@
 
 #include "brontalune/engine/param_table.h"
 #include "brontalune/src/editor_entry.h"
+#include "brontalune/src/factory.h"
 #include "brontalune/src/state.h"
 #include "quillframe-base/check.h"
 #include "quillframe-clap/fpu.h"
+#include "quillframe/browser.h"
+#include "quillframe/presets.h"
+#include "quillframe/store_memory.h"
 
 namespace brontalune::snapshot {
 
@@ -39,7 +43,24 @@ brontalune_engine::bridge::BrontaluneEngine engine() {
 
 }  // namespace
 
-LiveEditor::LiveEditor() : state_(state_over(end_)), engine_(engine()) {}
+LiveEditor::LiveEditor() : state_(state_over(end_)), engine_(engine()) {
+  state_.set_presets(std::make_unique<quillframe::presets::MemoryStore>(), FACTORY);
+}
+
+quillframe::editor::EditorView& LiveEditor::view() {
+  if (!view_) {
+    view_ = std::make_unique<quillframe::editor::EditorView>(state_, faceplate_raster());
+    view_->tick(state_, now_);  // the first tick reads the telemetry and syncs, as a window's does
+  }
+  return *view_;
+}
+
+void LiveEditor::open_browser() {
+  auto browser = quillframe::editor::presets::browser_for(state_);
+  quillframe_base::check(browser != nullptr, "the snapshot's state has a user store");
+  view().open_panel(state_, std::move(browser));
+  view_->tick(state_, now_ += kTickMs);  // the browser's first poll and update
+}
 
 void LiveEditor::play(std::span<const std::uint8_t> keys) {
   const quillframe_clap::fpu::DenormalsOff flush;  // as the plug-in's process calls do
@@ -47,7 +68,7 @@ void LiveEditor::play(std::span<const std::uint8_t> keys) {
   engine_.reset();
   for (const std::uint8_t key : keys) engine_.note(quillframe_bridge::note::NoteEvent::NoteOn{0, key, kNoteVelocity});
 
-  if (!view_) view_ = std::make_unique<quillframe::editor::EditorView>(state_, faceplate_raster());
+  view();
   const auto per_tick = static_cast<std::size_t>(std::lround(kSampleRate * kTickMs / 1000));
   const auto total = static_cast<std::size_t>(std::lround(kSampleRate * kPlayMs / 1000));
   std::vector<float> left(per_tick), right(per_tick);
@@ -64,11 +85,7 @@ void LiveEditor::play(std::span<const std::uint8_t> keys) {
 }
 
 quillframe_core::paint::Pixmap LiveEditor::picture(float zoom) {
-  if (!view_) {
-    view_ = std::make_unique<quillframe::editor::EditorView>(state_, faceplate_raster());
-    view_->tick(state_, now_);  // the first tick reads the telemetry and syncs, as a window's does
-  }
-  view_->set_scale(zoom);
+  view().set_scale(zoom);
   const auto [w, h] = view_->frame_size();
   auto target = quillframe_core::paint::Pixmap::create(w, h);
   quillframe_base::check(target.has_value(), "the picture is too large to draw");

@@ -24,14 +24,16 @@ inline constexpr float kNoteVelocity = 0.8f;
 
 class LiveEditor {
  public:
-  // The product's state at the defaults over a plug-in link, and the engine
-  // at the other end.
+  // The product's state at the defaults over a plug-in link, with an empty
+  // user store and the factory presets, and the engine at the other end.
   LiveEditor();
 
   // Plays the keys together for kPlayMs through the engine, ticking the view
   // every kTickMs as the window would. The engine starts from the state's
   // current values.
   void play(std::span<const std::uint8_t> keys);
+  // Opens the preset browser over the faceplate, as its button does.
+  void open_browser();
   // The editor's picture at a zoom, rendered by its view.
   quillframe_core::paint::Pixmap picture(float zoom);
 
@@ -41,6 +43,8 @@ class LiveEditor {
   std::unique_ptr<quillframe_bridge::native::EngineEnd> end_;
   quillframe::editor::EditorState state_;
   brontalune_engine::bridge::BrontaluneEngine engine_;
+  quillframe::editor::EditorView& view();
+
   std::unique_ptr<quillframe::editor::EditorView> view_;
   double now_ = 0;
 };

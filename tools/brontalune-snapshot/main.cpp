@@ -1,12 +1,14 @@
 // Draws the editor's faceplate with every control at its parameter's value
 // into a PNG file, without a window or a host:
-//   brontalune-snapshot [--zoom Z] [--page GROUP=N]... [--set "NAME=VALUE"]... [--notes KEY,KEY,...] -o OUT.png
+//   brontalune-snapshot [--zoom Z] [--page GROUP=N]... [--set "NAME=VALUE"]... [--notes KEY,KEY,...] [--open browser]
+//                       -o OUT.png
 // Parameters start at their defaults and take each --set in order; GROUP is
 // a page group's name ("fx", "osc") or index. --notes first plays those MIDI
 // keys (0 to 127) together for a second through the engine, so that meters,
-// scope and live traces show what they would. The picture is the editor
-// view's, with every widget and display. A bad argument prints one line
-// naming it and exits with status 2, leaving no file.
+// scope and live traces show what they would; --open browser shows the preset
+// browser open over the faceplate. The picture is the editor view's, with
+// every widget and display. A bad argument prints one line naming it and
+// exits with status 2, leaving no file.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -48,6 +50,7 @@ struct Options {
   std::vector<std::string> pages;
   std::vector<std::string> sets;
   std::vector<std::uint8_t> notes;
+  bool browser = false;
   std::optional<std::string> out;
 };
 
@@ -82,6 +85,10 @@ Options parse_args(int argc, char** argv) {
       o.pages.emplace_back(value());
     } else if (arg == "--set") {
       o.sets.emplace_back(value());
+    } else if (arg == "--open") {
+      const std::string_view v = value();
+      if (v != "browser") fail("bad --open " + quoted(v) + ": expected browser");
+      o.browser = true;
     } else if (arg == "--notes") {
       o.notes = parse_notes(value());
     } else if (arg == "-o") {
@@ -137,6 +144,7 @@ int main(int argc, char** argv) {
   for (const auto& p : o.pages) apply_page(state, p);
   for (const auto& s : o.sets) apply_set(state, s);
   if (!o.notes.empty()) editor.play(o.notes);
+  if (o.browser) editor.open_browser();
   const auto pixels = editor.picture(o.zoom);
   if (const auto status = brontalune::snapshot::write_png(pixels, *o.out); !status.ok()) fail(status.error());
   return 0;

@@ -358,6 +358,13 @@ TEST(EditorView, RequestsShowPagesStepPresetsAndSave) {
   f.request(quillframe_model::request::PresetRandomise{});
   f.view.tick(f.e.state, 40);
   EXPECT_EQ(f.e.state.presets.name, "Random");
+
+  // A level match sets the gain from engine meter pair 0: 0.25 of peak for -6 dB.
+  f.e.state.live.engine_peaks[0] = {0.25f, 0.1f};
+  f.request(quillframe_model::request::MatchLevel{4, 3, -6});
+  f.request(quillframe_model::request::MatchLevel{0, 3, -6});
+  f.view.tick(f.e.state, 50);
+  EXPECT_NEAR(f.e.state.model.value(3), std::pow(10.0f, -6.0f / 20) / 0.25f, 1e-4);
 }
 
 TEST(EditorView, MenuRequestOpensTheParametersMenuAndAPickSetsIt) {

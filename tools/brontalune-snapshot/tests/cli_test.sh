@@ -19,6 +19,8 @@ size() { od -A n -t u1 -j 16 -N 8 "$1" | awk '{ print $1 * 16777216 + $2 * 65536
 "$snap" --notes 48,55,60 -o "$dir/notes.png" || fail "snapshot with notes"
 [ "$(size "$dir/notes.png")" = 1120x570 ] || fail "notes size $(size "$dir/notes.png")"
 cmp -s "$dir/one.png" "$dir/notes.png" && fail "notes changed nothing"
+"$snap" --open browser -o "$dir/browser.png" || fail "snapshot with the browser open"
+cmp -s "$dir/one.png" "$dir/browser.png" && fail "the browser changed nothing"
 
 bad() {
   want="$1"
@@ -41,6 +43,7 @@ bad '"Osc 9 Level"' --set "Osc 9 Level=1"
 bad '"loud"' --set "Volume=loud"
 bad '"128"' --notes 60,128
 bad '"x"' --notes x
+bad '"menu"' --open menu
 bad '""' --notes 60,
 bad '"--bogus"' --bogus
 msg=$("$snap" 2>&1 >/dev/null)
