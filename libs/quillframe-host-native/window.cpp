@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "quillframe-base/check.h"
+#include "quillframe-base/numeric.h"
 #include "quillframe-host-native/file_dialog.h"
 #include "quillframe-host-native/menu_queue.h"
 #include "quillframe-host-native/native_preset_io.h"
@@ -40,6 +41,17 @@ bool zoom_differs(float a, float b) { return a != b || std::isnan(a) || std::isn
 // reports to the host).
 std::pair<double, double> window_size(Size base, float zoom, double host_scale) {
   return {static_cast<double>(base.w * zoom) * host_scale, static_cast<double>(base.h * zoom) * host_scale};
+}
+
+// X windows are at most this many pixels on a side.
+constexpr double kMaxWindowSide = 32767.0;
+
+// Whether the window can take a host scale: finite, positive, and small
+// enough that the window fits X at the largest zoom step. A host scale that
+// fails is not applied.
+bool usable_host_scale(double scale, Size base) {
+  const double widest = static_cast<double>(quillframe_base::num::max(base.w, base.h) * zoom::kZoomSteps.back());
+  return std::isfinite(scale) && scale > 0.0 && widest * scale <= kMaxWindowSide;
 }
 
 }  // namespace
@@ -81,7 +93,7 @@ Inner::Inner(std::unique_ptr<View> view, Shared<EditorState> state, present::sof
       zoom_(options.zoom),
       zoom_keys_(options.zoom_keys),
       host_keys_(options.host_keys),
-      host_scale_(options.host_scale) {}
+      host_scale_(usable_host_scale(options.host_scale, options.size) ? options.host_scale : 1.0) {}
 
 Inner::~Inner() {
   if (auto st = state_->try_borrow_mut()) {
@@ -138,7 +150,8 @@ Result<std::unique_ptr<EditorWindow>> EditorWindow::create(std::shared_ptr<shell
   // again when it goes.
   if (auto st = state->try_borrow_mut()) (*st)->set_preset_io(io);
   // The host's scale times the window system's own, which X11 does not tell.
-  const double host_scale = options.host_scale * window->scale_factor().value_or(1.0);
+  const double plugin_scale = usable_host_scale(options.host_scale, options.size) ? options.host_scale : 1.0;
+  const double host_scale = plugin_scale * window->scale_factor().value_or(1.0);
 
   auto inner = std::make_shared<InnerCell>(std::move(view), std::move(state), std::move(presenter),
                                            TimerRegistration(window, *timer), host_scale, options);
@@ -325,7 +338,7 @@ void EmbeddedWindow::set_host_scale(double scale) {
   auto cell = ticker_->inner.lock();
   if (!cell) return;
   auto held = cell->try_borrow_mut();
-  if (!held || scale == (*held)->host_scale_) return;
+  if (!held || scale == (*held)->host_scale_ || !usable_host_scale(scale, (*held)->base_size_)) return;
   Inner& in = **held;
   in.host_scale_ = scale;
   (void)in.apply_scale(scale * ticker_->window->scale_factor().value_or(1.0));
@@ -374,7 +387,8 @@ Result<std::unique_ptr<shell::Handler>> finish_build(std::shared_ptr<shell::Wind
 Result<EmbeddedWindow> open_with(std::uint64_t parent, const EmbedOptions& options, std::unique_ptr<Erased> handoff,
                                  shell::Builder builder, const shell::Opener& opener) {
   put_handoff(std::move(handoff));
-  const auto [w, h] = window_size(options.size, options.zoom, options.host_scale);
+  const double host_scale = usable_host_scale(options.host_scale, options.size) ? options.host_scale : 1.0;
+  const auto [w, h] = window_size(options.size, options.zoom, host_scale);
   auto handle = opener(parent, shell::Settings{options.title, w, h}, std::move(builder));
   take_handoff();
   std::optional<Ticker> ticker = take_ticker();

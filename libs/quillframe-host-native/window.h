@@ -43,7 +43,9 @@ struct EmbedOptions {
   bool zoom_keys = false;  // keys 1 to 5 choose the zoom
   bool host_keys = true;   // keys go to the host unless a panel takes text
   // Device pixels per logical pixel the host asked for; the window is
-  // base size x zoom x host_scale pixels, as the host was told.
+  // base size x zoom x host_scale pixels, as the host was told. One that is
+  // not finite and positive, or would make the window too large for X at
+  // the largest zoom, counts as 1.
   double host_scale = 1.0;
 };
 
@@ -182,7 +184,7 @@ class EmbeddedWindow {
   void tick();
   void set_zoom(float zoom);
   // A new host scale: the view is scaled at once and the window resized to
-  // the size the host is told.
+  // the size the host is told. A scale the window cannot take is ignored.
   void set_host_scale(double scale);
   void set_badge(std::optional<std::string> text);
   void close();

@@ -47,8 +47,10 @@ struct Atoms {
       drop_property;
 };
 
+// A window side in pixels, 1 to 32767 (X's limit); NaN gives 1.
 std::uint16_t pixels(double logical) {
-  return static_cast<std::uint16_t>(std::clamp(quillframe_base::num::round(logical), 1.0, 32767.0));
+  namespace num = quillframe_base::num;
+  return static_cast<std::uint16_t>(std::clamp(num::sat_cast<std::int32_t>(num::round(logical)), 1, 32767));
 }
 
 Modifiers modifiers(std::uint16_t state) {

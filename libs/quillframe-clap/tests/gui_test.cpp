@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -227,6 +228,8 @@ TEST_F(GuiWindow, ZoomStepsAndTheHostScaleSizeTheWindowAsTheHostIsTold) {
   EXPECT_EQ(size(), (Size2{2240, 1140}));
   EXPECT_EQ(parent->size_of(child()), (std::optional<Size2>{{2240, 1140}}));
   EXPECT_EQ(probe->scales, std::vector<float>{2.0f});
+  for (double odd : {0.0, -1.0, std::nan(""), 1e300}) ASSERT_TRUE(gui->set_scale(plugin, odd));  // survives
+  tick();
   ASSERT_TRUE(gui->set_scale(plugin, 1.5));  // the window moved to another screen
   EXPECT_EQ(size(), (Size2{1680, 855}));
   EXPECT_TRUE(
@@ -242,6 +245,13 @@ TEST_F(GuiWindow, ZoomStepsAndTheHostScaleSizeTheWindowAsTheHostIsTold) {
     EXPECT_TRUE(tick_until([&] { return parent->size_of(child()) == std::optional<Size2>{step} && shows_frame(); }))
         << step.first << "x" << step.second;
   }
+}
+
+TEST_F(GuiWindow, AHostScaleTheWindowCannotTakeOpensItAtScaleOne) {
+  ASSERT_TRUE(gui->set_scale(plugin, std::nan("")));
+  ASSERT_TRUE(open());
+  EXPECT_EQ(parent->size_of(child()), (std::optional<Size2>{{1120, 570}}));
+  EXPECT_EQ(probe->scales, std::vector<float>{1.0f});
 }
 
 TEST_F(GuiWindow, AStateLoadTakesItsZoomOnlyWhenTheHostAcceptsTheNewSize) {
