@@ -260,6 +260,11 @@ TEST_F(TextFieldTest, HostileTextNeverBreaksTheField) {
       EXPECT_LE(f->caret(), f->len());
       EXPECT_LE(f->anchor(), f->len());
     }
+    // And every one draws, at a fractional zoom too.
+    quillframe_core::paint::Pixmap pm = *quillframe_core::paint::Pixmap::create(330, 60);
+    made.draw(pm, Transform::from_scale(1.5f, 1.5f));
+    pasted.draw(pm, Transform::from_scale(1.5f, 1.5f));
+    EXPECT_LE(made.scroll(), made.x_of(made.len()));
     EXPECT_LE(set.len(), TextField::kMaxChars);
     EXPECT_LE(pasted.len(), TextField::kMaxChars);
     EXPECT_LE(answered.len(), TextField::kMaxChars);
@@ -273,6 +278,7 @@ TEST_F(TextFieldTest, HostileTextNeverBreaksTheField) {
   EXPECT_EQ(f.len(), 3u);
   f.set_text("\u202eab\u200b");
   EXPECT_EQ(f.len(), 4u) << "format characters are kept and count as characters";
+  test::dump_png(test::render(f, 2, 220, 40), "text_field_format_characters");
 }
 
 TEST_F(TextFieldTest, APressPlacesTheCaretAtTheNearestBoundaryAndShiftExtends) {
