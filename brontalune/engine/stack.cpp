@@ -219,7 +219,14 @@ bool Stack::tick(const TickContext& ctx, std::array<DisplayLane, kOscillators>* 
         pan_current[o][k] = g;
       }
     }
-    unison[o].compile(a, b, points, increments[o], morphs);
+    if (members == 1) {
+      // One member compiles faster alone than with seven idle lanes.
+      LaneParams lane;
+      lane.compute(a, b, points, increments[o][0], morphs[0]);
+      unison[o].set(0, lane);
+    } else {
+      unison[o].compile(a, b, points, increments[o], morphs);
+    }
 
     if (lanes != nullptr) {
       DisplayLane& d = (*lanes)[o];

@@ -1,5 +1,6 @@
 #include "brontalune/engine/unison.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include <immintrin.h>
@@ -54,6 +55,11 @@ std::uint64_t clamped_count(std::uint64_t count) {
   return count < 1 ? 1 : (count > curve::kSegments ? curve::kSegments : count);
 }
 
+// One lane alone is rendered faster by itself than with seven idle ones.
+bool vector_worthwhile(std::uint32_t active) {
+  return vector_allowed.load(std::memory_order_relaxed) && (active & (active - 1)) != 0;
+}
+
 }  // namespace
 
 void set_vector_path(bool allowed) { vector_allowed.store(allowed, std::memory_order_relaxed); }
@@ -79,6 +85,7 @@ Unison::Unison() {
 
 void Unison::begin(std::int64_t steps) {
   cache_.lanes_valid = false;
+  scalar_valid_ = 0;
   to_ ^= 1;
   steps_ = steps < 1 ? 1 : steps;
   counter_ = 0;
@@ -86,6 +93,7 @@ void Unison::begin(std::int64_t steps) {
 
 void Unison::start(std::size_t k, const curve::LaneParams& lane, std::uint32_t phase) {
   cache_.lanes_valid = false;
+  scalar_valid_ = 0;
   banks_[0].store(k, lane);
   banks_[1].store(k, lane);
   phase_[k] = static_cast<double>(phase);
@@ -109,6 +117,7 @@ void Unison::set(std::size_t k, const curve::LaneParams& lane) {
 // Lane k's new target is stored.
 void Unison::place(std::size_t k) {
   cache_.lanes_valid = false;
+  scalar_valid_ = 0;
   const Bank& to = banks_[to_];
   Bank& from = banks_[to_ ^ 1];
   if (to.count[k] != from.count[k]) {
@@ -282,21 +291,25 @@ void Unison::compile(const curve::Curve& a, const curve::Curve& b, unsigned poin
 
 void Unison::render(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
                     std::size_t stride, std::size_t n) {
-  if (vector_allowed.load(std::memory_order_relaxed) && render_vector(increments, active, out, stride, n)) return;
+  if (vector_worthwhile(active) && render_vector(increments, active, out, stride, n)) return;
   render_scalar(increments, active, out, stride, n);
 }
 
 void Unison::render_sum(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
                         std::size_t n) {
-  if (vector_allowed.load(std::memory_order_relaxed) && render_vector(increments, active, out, 0, n, true)) return;
+  if (vector_worthwhile(active) && render_vector(increments, active, out, 0, n, true)) return;
+  if ((active & (active - 1)) == 0) {
+    // One lane (or none): its samples are already 0 + sample.
+    render_scalar(increments, active, out, 0, n);
+    if (active == 0) std::fill(out, out + n, 0.0f);
+    return;
+  }
   std::array<std::array<float, kMaxRun>, kLanes> rows;
   render_scalar(increments, active, rows[0].data(), kMaxRun, n);
-  for (std::size_t i = 0; i < n; ++i) {
-    float sum = 0.0f;
-    for (std::size_t k = 0; k < kLanes; ++k) {
-      if ((active >> k & 1u) != 0) sum += rows[k][i];
-    }
-    out[i] = sum;
+  std::fill(out, out + n, 0.0f);
+  for (std::size_t k = 0; k < kLanes; ++k) {
+    if ((active >> k & 1u) == 0) continue;
+    for (std::size_t i = 0; i < n; ++i) out[i] += rows[k][i];
   }
 }
 
@@ -324,7 +337,20 @@ void Unison::render_scalar(const std::array<std::uint32_t, kLanes>& increments, 
     auto segment = static_cast<std::uint64_t>(segment_[k]);
     const auto boundary = [&](std::uint64_t j) { return (counter * per_sample[j] + positions[j]) >> 16; };
     Lanes pending = {delay_[0][k], delay_[2][k], delay_[1][k], delay_[3][k]};
-    float* o = out + k * stride;
+    // Nothing else is written while the lane runs, so its data stays in
+    // registers.
+    float* __restrict o = out + k * stride;
+    Coefficients& lane = scalar_coefficients_[k];
+    if ((scalar_valid_ >> k & 1u) == 0) {
+      for (std::size_t j = 0; j < curve::kSegments; ++j) {
+        for (std::size_t p = 0; p < 4; ++p) {
+          lane.from[j][p] = from.coefficients[j][p][k];
+          lane.to[j][p] = to.coefficients[j][p][k];
+        }
+      }
+      scalar_valid_ |= 1u << k;
+    }
+    const float mean_from = from.mean[k], mean_to = to.mean[k];
 
     for (std::size_t i = 0; i < n; ++i) {
       counter = counter + 1 < steps ? counter + 1 : steps;
@@ -348,14 +374,12 @@ void Unison::render_scalar(const std::array<std::uint32_t, kLanes>& increments, 
       const std::int64_t w = boundary(segment);
       const std::int64_t span = next - w < 2 ? 1 : next - w;
       const float x = num::clamp(static_cast<float>(phase - w) / static_cast<float>(span), 0.0f, 1.0f);
-      const auto& cf = from.coefficients[segment];
-      const auto& ct = to.coefficients[segment];
-      const float c0 = (ct[0][k] - cf[0][k]) * u + cf[0][k];
-      const float c1 = (ct[1][k] - cf[1][k]) * u + cf[1][k];
-      const float c2 = (ct[2][k] - cf[2][k]) * u + cf[2][k];
-      const float c3 = (ct[3][k] - cf[3][k]) * u + cf[3][k];
-      const float mean = lerp(from.mean[k], to.mean[k], u);
-      const float v = ((c3 * x + c2) * x + c1) * x + c0 - mean;
+      Lanes cf, ct;
+      __builtin_memcpy(&cf, lane.from[segment].data(), sizeof cf);
+      __builtin_memcpy(&ct, lane.to[segment].data(), sizeof ct);
+      const Lanes c = (ct - cf) * u + cf;
+      const float mean = lerp(mean_from, mean_to, u);
+      const float v = ((c[3] * x + c[2]) * x + c[1]) * x + c[0] - mean;
 
       o[i] = 0.0f + acc[0];
       pending = Lanes{acc[2], acc[3], acc[1] + v, 0.0f};

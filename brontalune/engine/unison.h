@@ -117,6 +117,13 @@ class Unison {
     bool dense = false;
   };
   Cache cache_{};
+  // The scalar path's copy of each lane's coefficients, segment by segment
+  // (four floats together, as it lerps them), valid until the lanes change.
+  struct Coefficients {
+    alignas(16) std::array<std::array<float, 4>, curve::kSegments> from{}, to{};
+  };
+  std::array<Coefficients, kLanes> scalar_coefficients_{};
+  std::uint32_t scalar_valid_ = 0;  // one bit per lane
 
   void place(std::size_t k);
   void fetch(std::size_t k, std::uint64_t s);

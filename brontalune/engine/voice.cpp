@@ -77,9 +77,7 @@ const float* fades(Stack& stack, const Run& run, float* out) {
 
 }  // namespace
 
-// The mixing loops in AVX2 where the processor has it (element by element,
-// so the results are the same).
-__attribute__((target_clones("avx2", "default"))) void render_mono(Stack& stack, const std::array<Ramp, 2>& pan_left, const std::array<Ramp, 2>& pan_right,
+void render_mono(Stack& stack, const std::array<Ramp, 2>& pan_left, const std::array<Ramp, 2>& pan_right,
                  Scratch& scratch, const Run& run, float* left, float* right) {
   const std::size_t n = run.length;
   float* x1 = scratch[Scratch::kOsc1];
@@ -98,8 +96,7 @@ __attribute__((target_clones("avx2", "default"))) void render_mono(Stack& stack,
   }
 }
 
-__attribute__((target_clones("avx2", "default"))) void render_spread(Stack& stack, Scratch& scratch,
-                                                                       const Run& run, float* left, float* right) {
+void render_spread(Stack& stack, Scratch& scratch, const Run& run, float* left, float* right) {
   const std::size_t n = run.length;
   const float* w = kPositions.data() + run.offset + 1;
   for (std::size_t o = 0; o < kOscillators; ++o) {

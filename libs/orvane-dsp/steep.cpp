@@ -1,9 +1,6 @@
 #include "orvane-dsp/steep.h"
 
-#include <atomic>
 #include <string>
-
-#include <immintrin.h>
 
 #include "quillframe-base/check.h"
 
@@ -63,51 +60,7 @@ float fir(const std::array<float, N>& taps, const float* x) {
   return (a0 + a1) + (a2 + a3);
 }
 
-// The even and odd phases side by side: group g holds even taps 4g..4g+3 in
-// lanes 0..3 and odd taps 4g..4g+3 in lanes 4..7.
-constexpr std::size_t kPairGroups = kOdd / 4;  // 10; both phases have tails
-struct alignas(32) PairTaps {
-  std::array<std::array<float, 8>, kPairGroups> group{};
-};
-
-PairTaps pair_taps() {
-  PairTaps t;
-  for (std::size_t g = 0; g < kPairGroups; ++g) {
-    for (std::size_t j = 0; j < 4; ++j) {
-      t.group[g][j] = kPhases.even[4 * g + j];
-      t.group[g][4 + j] = kPhases.odd[4 * g + j];
-    }
-  }
-  return t;
-}
-
-const PairTaps kPairTaps = pair_taps();
-
-std::atomic<bool> vector_allowed{true};
-
-bool use_avx() {
-  static const bool has = __builtin_cpu_supports("avx") != 0;
-  return has && vector_allowed.load(std::memory_order_relaxed);
-}
-
-// fir(kPhases.even, w) and fir(kPhases.odd, w) at once: every lane adds the
-// same products in the same order as the four partial sums of fir.
-__attribute__((target("avx,no-fma"))) std::pair<float, float> fir_pair(const float* w) {
-  __m256 acc = _mm256_setzero_ps();
-  for (std::size_t g = 0; g < kPairGroups; ++g) {
-    const __m256 x = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(w + 4 * g));
-    acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_load_ps(kPairTaps.group[g].data()), x));
-  }
-  alignas(32) float a[8];
-  _mm256_store_ps(a, acc);
-  for (std::size_t k = 4 * kPairGroups; k < kEven; ++k) a[0] += kPhases.even[k] * w[k];
-  for (std::size_t k = 4 * kPairGroups; k < kOdd; ++k) a[4] += kPhases.odd[k] * w[k];
-  return {(a[0] + a[1]) + (a[2] + a[3]), (a[4] + a[5]) + (a[6] + a[7])};
-}
-
 }  // namespace
-
-void set_vector_path(bool allowed) { vector_allowed.store(allowed, std::memory_order_relaxed); }
 
 void SteepInterpolatorF32::clear() {
   buffer.fill(0.0f);
@@ -119,7 +72,6 @@ std::pair<float, float> SteepInterpolatorF32::process(float x) {
   buffer[position] = x;
   buffer[position + kHistory] = x;
   const float* w = buffer.data() + position;  // w[k] = x[n - k]
-  if (use_avx()) return fir_pair(w);
   return {fir(kPhases.even, w), fir(kPhases.odd, w)};
 }
 

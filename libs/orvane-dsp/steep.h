@@ -36,10 +36,6 @@ struct SteepDecimatorF32 {
   float process(float first, float second);
 };
 
-// Whether the filters may use their AVX forms where the processor has them
-// (the same results; tests turn them off to compare).
-void set_vector_path(bool allowed);
-
 // sum taps[k] * signal[start + k]; stops when the taps run past the signal.
 double dot(std::span<const double> taps, std::span<const double> signal, std::size_t start);
 

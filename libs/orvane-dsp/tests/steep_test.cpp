@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace steep = orvane_dsp::steep;
@@ -74,33 +72,4 @@ TEST(Steep, DotSumsAndChecksBounds) {
   const std::vector<double> signal{1.0, 10.0, 100.0};
   EXPECT_EQ(steep::dot(taps, signal, 1), 210.0);
   EXPECT_DEATH(steep::dot(taps, signal, 2), "slice index 4 out of range for a signal of length 3");
-}
-
-// The AVX forms give the plain forms' results bit for bit.
-TEST(Steep, VectorFormsMatchThePlainOnes) {
-  std::vector<float> x(3000);
-  std::uint32_t seed = 12345;
-  for (float& v : x) {
-    seed = seed * 1664525u + 1013904223u;
-    v = static_cast<float>(static_cast<std::int32_t>(seed)) * 0x1p-31f;
-  }
-  x[100] = 1e-39f;
-  x[101] = -0.0f;
-  std::vector<std::uint32_t> runs[2];
-  for (int pass = 0; pass < 2; ++pass) {
-    steep::set_vector_path(pass == 0);
-    steep::SteepInterpolatorF32 up;
-    steep::SteepDecimatorF32 down;
-    for (float v : x) {
-      const auto [a, b] = up.process(v);
-      const float y = down.process(a, b);
-      for (float r : {a, b, y}) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &r, sizeof bits);
-        runs[pass].push_back(bits);
-      }
-    }
-  }
-  steep::set_vector_path(true);
-  EXPECT_EQ(runs[0], runs[1]);
 }
