@@ -71,8 +71,10 @@ class Unison {
   void render_sum(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
                   std::size_t n);
   // The two paths, for tests; the vector one returns false (rendering
-  // nothing) when the processor lacks AVX2 or the active lanes differ in
-  // segment count.
+  // nothing) when the processor lacks AVX2, the active lanes differ in
+  // segment count, or their crossings are so dense (a quarter of a crossing
+  // per sample and more) that lane by lane is faster. render and render_sum
+  // also leave a lone lane to the scalar path.
   void render_scalar(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
                      std::size_t stride, std::size_t n);
   bool render_vector(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
