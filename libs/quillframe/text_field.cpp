@@ -78,7 +78,7 @@ TextField::TextField(Rect rect, std::string_view initial, OnEnter on_enter)
       lettering_(tooltip::Lettering::shared()),
       on_enter_(std::move(on_enter)) {}
 
-TextField&& TextField::with_title(std::string title) && {
+TextField TextField::with_title(std::string title) && {
   title_ = std::move(title);
   return std::move(*this);
 }
