@@ -49,7 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Boundaries: the character starts and the end.
   starts.push_back(text.size());
-  for (std::size_t k = 0; k < starts.size(); ++k) require(utf8::offset_of(text, k) == starts[k]);
+  // offset_of walks from the start: 64 indices spread over the text keep
+  // the check linear.
+  const std::size_t step = starts.size() / 64 + 1;
+  for (std::size_t k = 0; k < starts.size(); k += step) require(utf8::offset_of(text, k) == starts[k]);
+  require(utf8::offset_of(text, starts.size() - 1) == text.size());
   require(utf8::offset_of(text, starts.size() + 5) == text.size());
   std::size_t at = 0;  // the last boundary at or below the limit
   for (std::size_t limit = 0; limit <= text.size() + 1; ++limit) {
