@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "brontalune/src/flavour.h"
-#include "quillframe/random_sound.h"
+#include "quillframe/randomiser_result.h"
 #include "quillframe/rng.h"
 
 namespace brontalune::random {

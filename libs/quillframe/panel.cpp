@@ -32,4 +32,23 @@ std::ostream& operator<<(std::ostream& os, const Reply& reply) {
   return os << kNames[reply.kind.index()];
 }
 
+Rect Drawn::rect() const {
+  auto cell = panel_->try_borrow();
+  if (!cell || !**cell) return {};
+  return (**cell)->rect();
+}
+
+void Drawn::draw(quillframe_core::paint::Pixmap& target, const quillframe_core::paint::Transform& transform) {
+  auto cell = panel_->try_borrow_mut();
+  if (!cell || !**cell) return;
+  (**cell)->draw(target, transform);
+}
+
+std::optional<Rect> Drawn::opaque() const {
+  if (!opaque_fill_) return std::nullopt;
+  auto cell = panel_->try_borrow();
+  if (!cell || !**cell) return std::nullopt;
+  return (**cell)->opaque();
+}
+
 }  // namespace quillframe::panel

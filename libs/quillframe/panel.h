@@ -6,11 +6,16 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
+#include "quillframe-base/cell.h"
+#include "quillframe-base/check.h"
 #include "quillframe-core/geometry.h"
 #include "quillframe-core/input.h"
+#include "quillframe-core/overlay.h"
 #include "quillframe/paint_fwd.h"
 
 namespace quillframe::editor {
@@ -22,6 +27,40 @@ namespace quillframe::panel {
 using quillframe_core::geom::Rect;
 
 class Panel;
+
+template <class Signature>
+class Action;
+
+// An owned, move-only function object: a panel's pick, submit or confirm
+// action, whatever kind of callable its caller gives (one capturing a
+// unique_ptr included). Calling an empty action stops.
+template <class R, class... Args>
+class Action<R(Args...)> {
+ public:
+  Action() = default;
+  template <class F>
+    requires(!std::is_same_v<std::decay_t<F>, Action> && std::is_invocable_r_v<R, F&, Args...>)
+  Action(F f) : impl_(std::make_unique<Impl<F>>(std::move(f))) {}  // NOLINT: any callable converts
+
+  explicit operator bool() const { return static_cast<bool>(impl_); }
+  R operator()(Args... args) {
+    quillframe_base::check(static_cast<bool>(impl_), "an empty panel action was called");
+    return impl_->call(std::forward<Args>(args)...);
+  }
+
+ private:
+  struct Base {
+    virtual ~Base() = default;
+    virtual R call(Args... args) = 0;
+  };
+  template <class F>
+  struct Impl final : Base {
+    explicit Impl(F f) : f(std::move(f)) {}
+    R call(Args... args) override { return f(std::forward<Args>(args)...); }
+    F f;
+  };
+  std::unique_ptr<Base> impl_;
+};
 
 // A panel's answer to an event or a poll.
 struct Reply {
@@ -78,6 +117,34 @@ class Panel {
   virtual bool takes_text() const { return false; }
   virtual Reply poll(editor::EditorState&) { return Reply::ignored(); }
   virtual Refresh update(const editor::EditorState&) { return {Refresh::Nothing{}}; }
+};
+
+// One stacked panel, shared by the view's stack and the compositor's
+// overlay of it.
+using PanelCell = quillframe_base::Shared<std::unique_ptr<Panel>>;
+
+// The compositor overlay of a stacked panel. It reports the panel's opaque
+// area only when the theme's fill was fully opaque as it was made; a
+// translucent fill lets the faceplate under the panel show through, so the
+// faceplate there must keep being redrawn.
+//
+// The cell is held only for the one call. A cell found busy (a panel reaching
+// back into itself) draws nothing and reports an empty rectangle and no
+// opaque area instead of stopping the editor.
+class Drawn final : public quillframe_core::compositor::Overlay {
+ public:
+  Drawn(PanelCell panel, bool opaque_fill) : panel_(std::move(panel)), opaque_fill_(opaque_fill) {}
+
+  Rect rect() const override;
+  void draw(quillframe_core::paint::Pixmap& target, const quillframe_core::paint::Transform& transform) override;
+  std::optional<Rect> opaque() const override;
+
+  const PanelCell& panel() const { return panel_; }
+  bool opaque_fill() const { return opaque_fill_; }
+
+ private:
+  PanelCell panel_;
+  bool opaque_fill_;
 };
 
 }  // namespace quillframe::panel

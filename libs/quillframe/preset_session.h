@@ -15,7 +15,7 @@
 #include "quillframe/place.h"
 #include "quillframe/preset_io.h"
 #include "quillframe/prompt.h"
-#include "quillframe/random_sound.h"
+#include "quillframe/randomiser_result.h"
 #include "quillframe/rng.h"
 #include "quillframe/seed.h"
 #include "quillframe/store_shared.h"
