@@ -20,10 +20,12 @@ std::string label(const quillframe_model::preset::FactoryPreset& entry) {
   return std::string(entry.folder) + "/" + std::string(entry.name);
 }
 
-std::vector<float> render(const quillframe_model::preset::FactoryPreset& entry, std::span<const NoteAt> score,
-                          std::size_t frames, std::size_t block) {
-  const auto preset = quillframe_model::preset::Preset::parse(entry.text);
-  const std::vector<float> values = preset->values_for(PARAMS);
+std::vector<float> values_of(const quillframe_model::preset::FactoryPreset& entry) {
+  return quillframe_model::preset::Preset::parse(entry.text)->values_for(PARAMS);
+}
+
+std::vector<float> render(std::span<const float> values, std::span<const NoteAt> score, std::size_t frames,
+                          std::size_t block) {
   auto made = BrontaluneEngine::create(kRate);
   BrontaluneEngine engine = std::move(made).value();
   for (std::uint32_t i = 0; i < values.size(); ++i) engine.set_param(i, values[i]);

@@ -25,9 +25,16 @@ inline constexpr float kVelocity = 0.8f;
 // The four keys of the test chord: C major in the preset's own register.
 std::vector<std::uint8_t> chord_for(const quillframe_model::preset::FactoryPreset& entry);
 
+// The preset's 238 values.
+std::vector<float> values_of(const quillframe_model::preset::FactoryPreset& entry);
+
 // Interleaved stereo of `frames` frames.
-std::vector<float> render(const quillframe_model::preset::FactoryPreset& entry, std::span<const NoteAt> score,
-                          std::size_t frames, std::size_t block);
+std::vector<float> render(std::span<const float> values, std::span<const NoteAt> score, std::size_t frames,
+                          std::size_t block);
+inline std::vector<float> render(const quillframe_model::preset::FactoryPreset& entry, std::span<const NoteAt> score,
+                                 std::size_t frames, std::size_t block) {
+  return render(values_of(entry), score, frames, block);
+}
 
 std::string label(const quillframe_model::preset::FactoryPreset& entry);
 
