@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "quillframe-base/utf8.h"
+
 namespace quillframe_clap::params {
 
 using quillframe_model::param::ParamKind;
@@ -12,41 +14,6 @@ using quillframe_model::param::ParamKind;
 namespace {
 
 std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
-
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t extra;
-    std::uint32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size()) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = cp << 6 | (d & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += extra + 1;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -112,7 +79,7 @@ bool value_to_text(const ParamSpec& spec, double value, char* buffer, std::uint3
 }
 
 std::optional<double> text_to_value(const ParamSpec& spec, std::string_view text) {
-  if (!valid_utf8(text)) return std::nullopt;
+  if (!quillframe_base::utf8::valid(text)) return std::nullopt;
   const auto v = spec.parse(text);
   if (!v) return std::nullopt;
   return static_cast<double>(*v);

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "quillframe-base/utf8.h"
 #include "quillframe-host-native/zoom.h"
 
 namespace quillframe_clap::state {
@@ -17,7 +18,6 @@ namespace {
 constexpr std::array<std::uint8_t, 4> kMagic = {'Q', 'F', 'S', 'T'};
 constexpr std::size_t kMaxText = 0xFFFF;
 constexpr std::size_t kReadChunk = 64 * 1024;
-constexpr char kReplacement[] = "\xEF\xBF\xBD";
 
 void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
   out.push_back(static_cast<std::uint8_t>(v));
@@ -38,60 +38,11 @@ std::uint32_t get_u32(std::span<const std::uint8_t> b, std::size_t at) {
 }
 float get_f32(std::span<const std::uint8_t> b, std::size_t at) { return std::bit_cast<float>(get_u32(b, at)); }
 
-// At most 65535 bytes, ending on a character boundary. A UTF-8 character is
-// at most four bytes, so the cut backs off over at most three continuation
-// bytes (text that is not UTF-8 is cut there all the same).
+// At most 65535 bytes, ending on a character boundary.
 void put_text(std::vector<std::uint8_t>& out, std::string_view text) {
-  std::size_t n = text.size();
-  if (n > kMaxText) {
-    n = kMaxText;
-    for (int back = 0; back < 3 && n > 0 && (static_cast<std::uint8_t>(text[n]) & 0xC0) == 0x80; ++back) --n;
-  }
+  const std::size_t n = quillframe_base::utf8::cut(text, kMaxText);
   put_u16(out, static_cast<std::uint16_t>(n));
   out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
-}
-
-// UTF-8 with every maximal invalid subpart replaced by one U+FFFD.
-std::string lossy_utf8(std::span<const std::uint8_t> b) {
-  std::string out;
-  std::size_t i = 0;
-  while (i < b.size()) {
-    const std::uint8_t c = b[i];
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    std::size_t len = 0;
-    std::uint8_t lo = 0x80, hi = 0xBF;  // range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    }
-    std::size_t good = 1;  // bytes of a valid prefix
-    if (len > 0) {
-      while (good < len && i + good < b.size()) {
-        const std::uint8_t next = b[i + good];
-        const bool ok = good == 1 ? next >= lo && next <= hi : next >= 0x80 && next <= 0xBF;
-        if (!ok) break;
-        ++good;
-      }
-    }
-    if (len > 0 && good == len) {
-      out.append(reinterpret_cast<const char*>(b.data() + i), len);
-    } else {
-      out += kReplacement;
-    }
-    i += good;
-  }
-  return out;
 }
 
 }  // namespace
@@ -178,7 +129,7 @@ Decoding<UiPairs> decode_ui(std::span<const std::uint8_t> blob, std::size_t offs
     const std::size_t k = get_u16(blob, p);
     p += 2;
     if (left() < k) return false;
-    out = lossy_utf8(blob.subspan(p, k));
+    out = quillframe_base::utf8::lossy({reinterpret_cast<const char*>(blob.data() + p), k});
     p += k;
     return true;
   };

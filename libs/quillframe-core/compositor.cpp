@@ -6,6 +6,7 @@
 
 #include "quillframe-base/check.h"
 #include "quillframe-base/numeric.h"
+#include "quillframe-base/utf8.h"
 #include "quillframe-core/image_store.h"
 
 namespace quillframe_core::compositor {
@@ -36,12 +37,6 @@ std::uint32_t frame_side(float logical, float scale) {
 bool contains(const IRect& outer, const IRect& inner) {
   const auto i = outer.intersect(inner);
   return i && *i == inner;
-}
-
-std::size_t characters(std::string_view text) {
-  std::size_t n = 0;
-  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-  return n;
 }
 
 std::string size_text(std::uint32_t w, std::uint32_t h) { return std::to_string(w) + " x " + std::to_string(h); }
@@ -170,7 +165,8 @@ void Compositor::set_top(std::unique_ptr<Overlay> top) {
 }
 
 Rect Compositor::badge_box(const std::string& text) const {
-  const std::size_t n = characters(text);
+  // Counted as the pixel font draws them, bad bytes included.
+  const std::size_t n = quillframe_base::utf8::count(text);
   const float width = n > 0 ? 6 + (4 * static_cast<float>(n) - 1) * kBadgePixel : 6;
   return {kBadgeInset, layout_->size.h - kBadgeInset - kBadgeHeight, width, kBadgeHeight};
 }

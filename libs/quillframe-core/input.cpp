@@ -4,6 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "quillframe-base/utf8.h"
+
 namespace quillframe_core::input {
 namespace {
 
@@ -11,29 +13,9 @@ namespace {
 // well-formed UTF-8 sequence.
 std::optional<char32_t> single_scalar(std::string_view s) {
   if (s.empty()) return std::nullopt;
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  std::size_t len = 0;
-  char32_t cp = 0;
-  char32_t min = 0;
-  if (b0 < 0x80) {
-    len = 1, cp = b0;
-  } else if ((b0 & 0xE0) == 0xC0) {
-    len = 2, cp = b0 & 0x1F, min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    len = 3, cp = b0 & 0x0F, min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    len = 4, cp = b0 & 0x07, min = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (s.size() != len) return std::nullopt;
-  for (std::size_t i = 1; i < len; ++i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-  return cp;
+  const auto d = quillframe_base::utf8::decode(s, 0);
+  if (!d.valid || d.length != s.size()) return std::nullopt;
+  return d.value;
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <ctime>
 #include <memory>
 
-#include "quillframe-model/preset_chars.h"
+#include "quillframe-base/utf8.h"
 
 namespace quillframe_host_native::presets {
 
@@ -39,40 +39,13 @@ std::string join(const std::string& a, std::string_view b) {
 }
 
 // A path for messages: bytes that are not UTF-8 become U+FFFD.
-std::string shown(std::string_view path) {
-  using quillframe_model::preset::valid_utf8;
-  std::string out;
-  for (std::size_t i = 0; i < path.size();) {
-    std::size_t len = 0;
-    for (std::size_t l = 1; l <= 4 && i + l <= path.size(); ++l) {
-      if (valid_utf8(path.substr(i, l))) {
-        len = l;
-        break;
-      }
-    }
-    if (len > 0) {
-      out += path.substr(i, len);
-      i += len;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
-}
+std::string shown(std::string_view path) { return quillframe_base::utf8::lossy(path); }
 
 quillframe_base::Error os_error(std::string_view path, int error) {
   return err(shown(path) + ": " + std::strerror(error) + " (os error " + std::to_string(error) + ")");
 }
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
+using quillframe_base::utf8::ascii_iequal;
 
 std::optional<std::string> canonical(const std::string& path, int& error) {
   std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
@@ -325,7 +298,7 @@ std::optional<std::string> DirStore::read(const PresetPath& path) const {
         break;
       }
     }
-    if (ok && quillframe_model::preset::valid_utf8(data)) text = std::move(data);
+    if (ok && quillframe_base::utf8::valid(data)) text = std::move(data);
   }
   ::close(fd);
   return text;

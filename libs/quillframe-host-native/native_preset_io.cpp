@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "quillframe-model/preset_chars.h"
+#include "quillframe-base/utf8.h"
 
 namespace quillframe_host_native::preset_io {
 
@@ -16,28 +16,6 @@ using dialog::DialogOutcome;
 using quillframe::presets::export_failed;
 using quillframe::presets::import_failed;
 using quillframe_base::err;
-
-namespace {
-
-// The text with every invalid UTF-8 sequence as U+FFFD.
-std::string lossy_utf8(std::string_view s) {
-  std::string out;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len && i + len <= s.size() && quillframe_model::preset::valid_utf8(s.substr(i, len))) {
-      out.append(s.substr(i, len));
-      i += len;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 NativePresetIo::NativePresetIo(std::weak_ptr<const DialogParent> window, std::unique_ptr<dialog::DialogService> service)
     : window_(std::move(window)), service_(std::move(service)) {}
@@ -179,8 +157,8 @@ std::string display_name(std::string_view path) {
   while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
   const auto slash = p.rfind('/');
   const std::string_view last = slash == std::string_view::npos ? p : p.substr(slash + 1);
-  if (last.empty() || last == ".." || last == "." || last == "/") return lossy_utf8(path);
-  return lossy_utf8(last);
+  if (last.empty() || last == ".." || last == "." || last == "/") return quillframe_base::utf8::lossy(path);
+  return quillframe_base::utf8::lossy(last);
 }
 
 }  // namespace quillframe_host_native::preset_io

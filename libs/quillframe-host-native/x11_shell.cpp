@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quillframe-base/numeric.h"
+#include "quillframe-base/utf8.h"
 #include "quillframe-host-native/x11_api.h"
 #include "quillframe-host-native/x11_surface.h"
 
@@ -34,21 +35,7 @@ std::uint16_t pixels(double logical) {
 
 std::string utf8(char32_t c) {
   std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  quillframe_base::utf8::encode(c, s);
   return s;
 }
 

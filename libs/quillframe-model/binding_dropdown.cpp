@@ -4,20 +4,23 @@
 #include <string>
 
 #include "quillframe-base/numeric.h"
+#include "quillframe-model/binding_tap.h"
 
 namespace quillframe_model::binding {
 
-namespace g = quillframe_core::gesture;
 namespace num = quillframe_base::num;
 using param::ParamKind;
 
 void ParamDropDown::on_event(const ControlEvent& event, Edit& edit) {
-  if (const auto* c = std::get_if<g::Click>(&event)) {
-    if (c->mods.command)
-      edit.reset(param);
-    else if (control)
-      edit.request(request::Menu{*control, param});
-  } else if (const auto sign = wheel_sign(event)) {
+  PendingJump no_jump;  // a drop-down never jumps
+  switch (tap_click(event, edit, param, no_jump, nullptr, {})) {
+    case Tap::None: break;
+    case Tap::Clicked:
+      if (control) edit.request(request::Menu{*control, param});
+      return;
+    default: return;
+  }
+  if (const auto sign = wheel_sign(event)) {
     if (steps > 1)
       set_as_gesture(edit, param,
                      num::clamp(edit.model.value(param) - *sign, 0.0f, static_cast<float>(steps - 1)));

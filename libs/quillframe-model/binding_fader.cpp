@@ -1,31 +1,19 @@
 #include "quillframe-model/binding_fader.h"
 
 #include "quillframe-model/binding_knob.h"
+#include "quillframe-model/binding_tap.h"
 
 namespace quillframe_model::binding {
 
 namespace g = quillframe_core::gesture;
-using quillframe_core::input::PointerButton;
 
 void ParamFader::on_event(const ControlEvent& event, Edit& edit) {
-  if (const auto* p = std::get_if<g::Press>(&event)) {
-    if (!(p->button == PointerButton::Left)) return;
-    pending = {};
-    if (geometry && !geometry->cap_at(edit.get_normalized(param)).contains(p->pos.x, p->pos.y))
-      pending = {true, geometry->value_at(p->pos.y)};
-  } else if (const auto* c = std::get_if<g::Click>(&event)) {
-    if (c->count >= 2 || c->mods.command) {
-      pending = {};
-      edit.reset(param);
-    } else if (pending.active) {
-      const float v = pending.value;
-      pending = {};
-      set_normalized_as_gesture(edit, param, v);
-    }
-  } else if (std::holds_alternative<g::DragStart>(event)) {
-    pending = {};
-    knob_gesture(event, edit, param, drag, 1.0f, fine, wheel_step, steps);
-  } else if (std::holds_alternative<g::Drag>(event)) {
+  const auto jump_to = [&](const g::Press& p) -> std::optional<float> {
+    if (!geometry || geometry->cap_at(edit.get_normalized(param)).contains(p.pos.x, p.pos.y)) return std::nullopt;
+    return geometry->value_at(p.pos.y);
+  };
+  if (tap_gesture(event, edit, param, pending, &drag, {.double_click_resets = true}, jump_to) != Tap::None) return;
+  if (std::holds_alternative<g::Drag>(event)) {
     if (geometry) knob_gesture(event, edit, param, drag, travel_of(*geometry), fine, wheel_step, steps);
   } else {
     knob_gesture(event, edit, param, drag, 1.0f, fine, wheel_step, steps);  // drag end, wheel

@@ -4,33 +4,21 @@
 #include <string>
 
 #include "quillframe-base/numeric.h"
+#include "quillframe-model/binding_tap.h"
 
 namespace quillframe_model::binding {
 
 namespace g = quillframe_core::gesture;
 namespace num = quillframe_base::num;
 using param::ParamKind;
-using quillframe_core::input::PointerButton;
 
 void ParamSelector::on_event(const ControlEvent& event, Edit& edit) {
-  if (const auto* p = std::get_if<g::Press>(&event)) {
-    if (!(p->button == PointerButton::Left)) return;
-    pending = {};
-    if (geometry) pending = {true, geometry->value_at(p->pos.y)};
-  } else if (const auto* c = std::get_if<g::Click>(&event)) {
-    if (c->mods.command) {
-      pending = {};
-      edit.reset(param);
-    } else if (pending.active) {
-      const float v = pending.value;
-      pending = {};
-      set_normalized_as_gesture(edit, param, v);
-    }
-  } else if (std::holds_alternative<g::DragStart>(event)) {
-    pending = {};
-    edit.begin(param);
-    drag = {true, edit.get_normalized(param)};
-  } else if (const auto* d = std::get_if<g::Drag>(&event)) {
+  const auto jump_to = [&](const g::Press& p) -> std::optional<float> {
+    if (!geometry) return std::nullopt;
+    return geometry->value_at(p.pos.y);
+  };
+  if (tap_gesture(event, edit, param, pending, &drag, {}, jump_to) != Tap::None) return;
+  if (const auto* d = std::get_if<g::Drag>(&event)) {
     if (!drag.active || !geometry) return;
     drag.value = num::clamp(drag.value - d->delta.y / travel_of(*geometry), 0.0f, 1.0f);
     edit.set_normalized(param, drag.value);

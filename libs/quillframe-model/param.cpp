@@ -6,6 +6,7 @@
 #include <string>
 
 #include "quillframe-base/numeric.h"
+#include "quillframe-base/utf8.h"
 
 namespace quillframe_model::param {
 
@@ -109,14 +110,7 @@ std::string_view trim_end(std::string_view s) {
   }
 }
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
-}
+using quillframe_base::utf8::ascii_iequal;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -272,7 +266,7 @@ std::optional<float> ParamSpec::parse(std::string_view text) const {
   if (kind.tag == ParamKind::Tag::Toggle || (kind.tag == ParamKind::Tag::Stepped && !kind.labels.empty())) {
     const Labels shown = kind.shown_labels();
     for (std::size_t i = 0; i < shown.size(); ++i)
-      if (equal_ignoring_ascii_case(shown[i], t)) return static_cast<float>(i);
+      if (ascii_iequal(shown[i], t)) return static_cast<float>(i);
   }
 
   std::size_t prefix_len = 0;
@@ -281,7 +275,7 @@ std::optional<float> ParamSpec::parse(std::string_view text) const {
     if (!display) return std::nullopt;
     const std::string_view prefix = s.substr(0, prefix_len);
     const std::string_view rest = s.substr(prefix_len);
-    if (rest.size() < 3 || !equal_ignoring_ascii_case(rest.substr(0, 3), "inf")) return std::nullopt;
+    if (rest.size() < 3 || !ascii_iequal(rest.substr(0, 3), "inf")) return std::nullopt;
     if (prefix.empty() || prefix == "+") {
       value = INFINITY;
     } else if (prefix == "-") {

@@ -4,6 +4,7 @@
 
 #include "quillframe-base/check.h"
 #include "quillframe-base/numeric.h"
+#include "quillframe-base/utf8.h"
 #include "quillframe-model/preset_chars.h"
 #include "quillframe-model/preset_number.h"
 
@@ -19,14 +20,7 @@ constexpr std::string_view kDefaultVersion = "0.1.0";
 
 std::string line_error(std::size_t line, std::string_view what) { return "line " + std::to_string(line) + ": " + std::string(what); }
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
+using quillframe_base::utf8::ascii_iequal;
 
 const ParamSpec* row_with_id(ParamTable table, std::uint32_t id) {
   for (const auto& row : table) {

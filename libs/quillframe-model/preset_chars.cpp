@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "quillframe-base/utf8.h"
 #include "quillframe-model/preset_chars_table.h"
 
 namespace quillframe_model::preset {
 namespace {
+
+namespace utf8 = quillframe_base::utf8;
 
 constexpr char32_t kCapitalSigma = 0x3A3;
 constexpr char32_t kSmallSigma = 0x3C3;
@@ -20,28 +23,9 @@ struct Decoded {
 // The code point starting at byte i, or none when the bytes there are not
 // valid UTF-8.
 std::optional<Decoded> decode(std::string_view s, std::size_t i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) return Decoded{b0, 1};
-  std::size_t len;
-  char32_t cp;
-  char32_t lowest;
-  if ((b0 & 0xE0) == 0xC0) {
-    len = 2, cp = b0 & 0x1F, lowest = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    len = 3, cp = b0 & 0x0F, lowest = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    len = 4, cp = b0 & 0x07, lowest = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (i + len > s.size()) return std::nullopt;
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < lowest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-  return Decoded{cp, len};
+  const auto d = utf8::decode(s, i);
+  if (!d.valid) return std::nullopt;
+  return Decoded{d.value, d.length};
 }
 
 // The start of the code point that ends just before byte end, or none.
@@ -58,23 +42,7 @@ std::optional<std::size_t> start_before(std::string_view s, std::size_t end) {
   return std::nullopt;
 }
 
-void encode(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+void encode(char32_t cp, std::string& out) { utf8::encode(cp, out); }
 
 bool in_ranges(const chars::Range* ranges, std::size_t count, char32_t cp) {
   std::size_t lo = 0, hi = count;
@@ -193,15 +161,6 @@ std::string to_lower(std::string_view text) {
     i += d->len;
   }
   return out;
-}
-
-bool valid_utf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    auto d = decode(text, i);
-    if (!d) return false;
-    i += d->len;
-  }
-  return true;
 }
 
 }  // namespace quillframe_model::preset

@@ -18,7 +18,4 @@ std::string_view trim(std::string_view text);
 // as final sigma at the end of a word). Invalid UTF-8 bytes are kept as they are.
 std::string to_lower(std::string_view text);
 
-// Whether the bytes are valid UTF-8 (no surrogates, no overlong forms).
-bool valid_utf8(std::string_view text);
-
 }  // namespace quillframe_model::preset

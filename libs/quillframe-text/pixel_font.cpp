@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "quillframe-text/utf8.h"
+#include "quillframe-base/utf8.h"
 
 namespace quillframe_core::text {
 
@@ -75,7 +75,7 @@ void draw(paint::Pixmap& target, std::string_view text, paint::Color colour, con
   const float p = pixel_size;
   std::size_t index = 0;
   for (std::size_t i = 0; i < text.size(); ++index) {
-    const Rows rows = glyph_rows(quillframe_text::utf8::next(text, i));
+    const Rows rows = glyph_rows(quillframe_base::utf8::next(text, i));
     const float cell = x + 4.0f * static_cast<float>(index) * p;
     for (std::size_t r = 0; r < rows.size(); ++r) {
       for (int column = 0; column < 3; ++column) {
@@ -88,8 +88,7 @@ void draw(paint::Pixmap& target, std::string_view text, paint::Color colour, con
 }
 
 float width(std::string_view text, float pixel_size) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < text.size(); ++n) quillframe_text::utf8::next(text, i);
+  const std::size_t n = quillframe_base::utf8::count(text);
   if (n == 0) return 0.0f;
   return (4.0f * static_cast<float>(n) - 1.0f) * pixel_size;
 }

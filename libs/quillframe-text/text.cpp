@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "quillframe-base/numeric.h"
-#include "quillframe-text/utf8.h"
+#include "quillframe-base/utf8.h"
 
 namespace quillframe_text {
 
@@ -14,6 +14,7 @@ namespace paint = quillframe_core::paint;
 namespace {
 
 namespace num = quillframe_base::num;
+namespace utf8 = quillframe_base::utf8;
 
 // A channel 0..1 as a byte: trunc(clamp(v 255 + 0.5, 0, 255)); NaN gives 0.
 std::uint32_t channel_byte(float v) {

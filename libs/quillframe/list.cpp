@@ -130,7 +130,6 @@ void List::draw(Pixmap& target, const Transform& transform) {
   const quillframe_text::ClipBox clip{g.rows.x, g.rows.y, g.rows.x + g.row_width, rows_bottom};
   const float text_x = x + kInsetX + (glyph_ ? kTextAfterGlyph : kGlyphGap);
 
-  auto text = lettering_.text->borrow_mut();
   for (auto i = num::sat_cast<std::size_t>(std::floor(scroll_ / kRowHeight)); i < items_.size(); ++i) {
     const float t = g.rows.y + kRowHeight * static_cast<float>(i) - scroll_;
     if (!(t < rows_bottom)) break;
@@ -141,8 +140,9 @@ void List::draw(Pixmap& target, const Transform& transform) {
     const Color colour = theme_colour(colours, dimmed(i) ? theme::kSecondaryText : theme::kText);
     if (glyph_ && t + kGlyphTop >= g.rows.y && t + kGlyphTop + kGlyphHeight <= rows_bottom)
       (*glyph_)(target, {x + kInsetX + kGlyphGap, t + kGlyphTop, kGlyphWidth, kGlyphHeight}, i, colour, transform);
-    text->draw_clipped(target, items_[i], {*lettering_.face, colour, kTextSize}, transform, text_x,
-                       t + (kRowHeight + m.ascent + m.descent) / 2, clip);
+    // Borrowed per row: a glyph painter may draw text with the same lettering.
+    lettering_.text->borrow_mut()->draw_clipped(target, items_[i], {*lettering_.face, colour, kTextSize}, transform,
+                                                text_x, t + (kRowHeight + m.ascent + m.descent) / 2, clip);
   }
 
   if (g.bar) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "quillframe-base/utf8.h"
 #include "quillframe-model/preset_chars.h"
 
 namespace quillframe::presets {
@@ -49,7 +50,7 @@ Result<std::string> read_import_file(const std::string& path) {
     // The file may have grown since fstat.
     if (text.size() > kMaxImportBytes) return err("the file is larger than 16 MiB");
   }
-  if (!quillframe_model::preset::valid_utf8(text)) return err("the file isn't UTF-8 text");
+  if (!quillframe_base::utf8::valid(text)) return err("the file isn't UTF-8 text");
   return text;
 }
 

@@ -4,26 +4,20 @@
 #include <set>
 
 #include "quillframe-base/check.h"
+#include "quillframe-base/utf8.h"
 #include "quillframe-model/preset_chars.h"
 
 namespace quillframe::presets {
 
 using quillframe_base::err;
 namespace chars = quillframe_model::preset;
+namespace utf8 = quillframe_base::utf8;
+using utf8::ascii_iequal;
 
 namespace {
 
 constexpr std::string_view kRootName = "Uncategorised";
 constexpr std::string_view kNewFolder = "New Folder";
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // U+0000..U+001F, U+007F..U+009F (the latter two bytes each in UTF-8).
 bool has_forbidden(std::string_view s) {
@@ -44,7 +38,7 @@ Result<std::string> check_name(std::string_view text, std::string_view what) {
   if (t.empty()) return err("a " + std::string(what) + " needs a name");
   // Text that is not UTF-8 could never be listed, so it is refused like a
   // forbidden character.
-  if (has_forbidden(t) || t.front() == '.' || !chars::valid_utf8(t)) {
+  if (has_forbidden(t) || t.front() == '.' || !utf8::valid(t)) {
     return err("\"" + std::string(t) + "\" can't be a " + std::string(what) +
                " name (no / \\ : or leading dot)");
   }

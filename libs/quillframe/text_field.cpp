@@ -5,10 +5,10 @@
 #include <ostream>
 
 #include "quillframe-base/numeric.h"
+#include "quillframe-base/utf8.h"
 #include "quillframe-core/cursor.h"
 #include "quillframe-core/paint.h"
 #include "quillframe-core/widget.h"
-#include "quillframe-text/utf8.h"
 #include "quillframe/editor_state.h"
 #include "quillframe/theme.h"
 
@@ -28,47 +28,20 @@ namespace {
 std::vector<char32_t> scalars(std::string_view text) {
   std::vector<char32_t> out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) out.push_back(quillframe_text::utf8::next(text, i));
+  for (std::size_t i = 0; i < text.size();) out.push_back(quillframe_base::utf8::next(text, i));
   return out;
 }
 
 bool is_scalar(char32_t ch) { return ch <= 0x10FFFF && (ch < 0xD800 || ch > 0xDFFF); }
 
-void append(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out.push_back(static_cast<char>(ch));
-  } else if (ch < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
-    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-  } else if (ch < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (ch >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((ch >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-  }
-}
+void append(std::string& out, char32_t ch) { quillframe_base::utf8::encode(ch, out); }
 
-// Characters in valid UTF-8 text: every byte but continuation bytes.
-std::size_t count(std::string_view valid) {
-  std::size_t n = 0;
-  for (const char c : valid) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
+// Characters in valid UTF-8 text.
+std::size_t count(std::string_view valid) { return quillframe_base::utf8::count(valid); }
 
 // Byte offset of the boundary before character i of valid UTF-8 text; the
 // end of the text for an index past its last character.
-std::size_t boundary(std::string_view valid, std::size_t i) {
-  std::size_t seen = 0;
-  for (std::size_t b = 0; b < valid.size(); ++b) {
-    if ((static_cast<unsigned char>(valid[b]) & 0xC0) == 0x80) continue;
-    if (seen++ == i) return b;
-  }
-  return valid.size();
-}
+std::size_t boundary(std::string_view valid, std::size_t i) { return quillframe_base::utf8::offset_of(valid, i); }
 
 // C0, DEL and C1.
 bool is_control(char32_t ch) { return ch < 32 || (ch >= 127 && ch <= 159); }
@@ -90,7 +63,7 @@ std::string detail::field_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const char32_t ch = quillframe_text::utf8::next(text, i);
+    const char32_t ch = quillframe_base::utf8::next(text, i);
     append(out, is_control(ch) ? U' ' : ch);
   }
   return out;
@@ -105,7 +78,7 @@ TextField::TextField(Rect rect, std::string_view initial, OnEnter on_enter)
       lettering_(tooltip::Lettering::shared()),
       on_enter_(std::move(on_enter)) {}
 
-TextField&& TextField::with_title(std::string title) && {
+TextField TextField::with_title(std::string title) && {
   title_ = std::move(title);
   return std::move(*this);
 }
@@ -137,7 +110,7 @@ std::size_t TextField::index_at(float x) const {
   std::size_t index = 0;
   for (std::size_t b = 0; b < text_.size();) {
     const bool first = b == 0;
-    const char32_t ch = quillframe_text::utf8::next(text_, b);
+    const char32_t ch = quillframe_base::utf8::next(text_, b);
     if (!first) sum += face.kerning(previous, ch, px);
     sum += renderer->glyph(face, ch, px).advance;
     previous = ch;

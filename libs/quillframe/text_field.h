@@ -44,7 +44,7 @@ class TextField final : public panel::Panel {
   TextField& operator=(TextField&&) = default;
 
   // The title a host text prompt shows; "Name" unless replaced.
-  TextField&& with_title(std::string title) &&;
+  TextField with_title(std::string title) &&;
 
   const std::string& text() const { return text_; }
   std::size_t caret() const { return caret_; }

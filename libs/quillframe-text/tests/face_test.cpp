@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "font_tables.h"
-#include "quillframe-text/utf8.h"
 
 namespace quillframe_text {
 namespace {
@@ -95,26 +94,6 @@ TEST(FaceDeathTest, FontThatDoesNotParseStops) {
   const unsigned char junk[] = {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't', 0, 0, 0, 0};
   EXPECT_DEATH(Face(junk, 7), "embedded font 7 won't parse: ");
   EXPECT_DEATH(Face(std::span<const unsigned char>{}, 3), "embedded font 3 won't parse: ");
-}
-
-TEST(Utf8, DecodesScalarsAndReplacesEveryBadByte) {
-  struct Case {
-    std::string_view text;
-    std::u32string expected;
-  } cases[] = {
-      {"ab", U"ab"},
-      {"\xC3\xA9\xE2\x80\xA6\xF0\x9F\x8E\xB9", U"é…🎹"},
-      {"\x80x", U"\uFFFDx"},                   // stray continuation
-      {"\xC0\xAF", U"\uFFFD\uFFFD"},           // overlong slash
-      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // surrogate
-      {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
-      {"a\xE2\x80", U"a\uFFFD\uFFFD"},         // cut off
-  };
-  for (const auto& c : cases) {
-    std::u32string got;
-    for (std::size_t i = 0; i < c.text.size();) got += utf8::next(c.text, i);
-    EXPECT_EQ(got, c.expected) << c.text;
-  }
 }
 
 }  // namespace

@@ -320,6 +320,9 @@ TEST_F(ListTest, GlyphRowsStartTheirTextAt33EvenWhenTheGlyphIsCutOff) {
       [calls](Pixmap& pm, const Rect& box, std::size_t row, Color colour, const Transform& tr) {
         calls->emplace_back(row, box);
         List::fill(pm, box, colour, tr);
+        // A painter may measure or draw text with the shared lettering.
+        const tooltip::Lettering l = tooltip::Lettering::shared();
+        l.text->borrow_mut()->width(*l.face, "A", 11, tr.scale());
       });
   List l = make({0, 0, 120, 80}, 10).with_glyph(painter);
   l.input(wheel(0, 0, -0.5f), state());  // scroll 9: row 0's glyph box starts at -6, cut off

@@ -19,7 +19,7 @@ namespace {
 
 using panel::Reply;
 using quillframe_core::paint::Transform;
-using test::key;
+using test::keyed;
 using test::text_of;
 using test::typed;
 namespace in = quillframe_core::input;
@@ -83,7 +83,7 @@ TEST_F(TextFieldTest, TheLimitCutsTypingPasteAndSetTextButNotTheInitialText) {
   const std::string seventy(70, 'n');
   TextField f = field(seventy);
   EXPECT_EQ(f.len(), 70u) << "the initial text is kept whole";
-  f.input(key(in::Key::End), state);
+  f.input(keyed(in::Key::End), state);
   EXPECT_EQ(text_of(f.input(typed(U'x'), state)), "Handled");
   EXPECT_EQ(f.text(), seventy);
   f.set_text(seventy);
@@ -91,7 +91,7 @@ TEST_F(TextFieldTest, TheLimitCutsTypingPasteAndSetTextButNotTheInitialText) {
   EXPECT_EQ(f.selection(), (std::pair<std::size_t, std::size_t>{0, 64}));
 
   TextField sixty = field(std::string(60, 'a'));
-  sixty.input(key(in::Key::End), state);
+  sixty.input(keyed(in::Key::End), state);
   sixty.paste(std::string(100, 'b'));
   EXPECT_EQ(sixty.text(), std::string(60, 'a') + "bbbb");
 
@@ -101,8 +101,8 @@ TEST_F(TextFieldTest, TheLimitCutsTypingPasteAndSetTextButNotTheInitialText) {
   EXPECT_EQ(wide.len(), 64u);
   EXPECT_EQ(wide.text().size(), 128u);
   EXPECT_EQ(wide.caret(), 64u);
-  wide.input(key(in::Key::ArrowLeft, test::shift()), state);
-  wide.input(key(in::Key::Backspace), state);
+  wide.input(keyed(in::Key::ArrowLeft, test::shift()), state);
+  wide.input(keyed(in::Key::Backspace), state);
   EXPECT_EQ(wide.len(), 63u);
   EXPECT_EQ(wide.caret(), 63u);
 }
@@ -119,25 +119,25 @@ struct KeyCase {
 
 TEST_F(TextFieldTest, KeysEditAndMoveAsTheTableSays) {
   const KeyCase cases[] = {
-      {"backspace deletes before the caret", "abcd", 2, 2, key(in::Key::Backspace), "Handled", "acd", 1, 1},
-      {"backspace at 0 changes nothing", "abcd", 0, 0, key(in::Key::Backspace), "Handled", "abcd", 0, 0},
-      {"backspace takes the selection only", "abcd", 1, 3, key(in::Key::Backspace), "Handled", "ad", 1, 1},
-      {"delete deletes after the caret", "abcd", 1, 1, key(in::Key::Delete), "Handled", "acd", 1, 1},
-      {"delete at the end changes nothing", "abcd", 4, 4, key(in::Key::Delete), "Handled", "abcd", 4, 4},
-      {"delete takes the selection", "abcd", 3, 1, key(in::Key::Delete), "Handled", "ad", 1, 1},
-      {"home", "abcd", 2, 2, key(in::Key::Home), "Handled", "abcd", 0, 0},
-      {"shift home extends", "abcd", 2, 3, key(in::Key::Home, test::shift()), "Handled", "abcd", 0, 3},
-      {"arrow up acts as home", "abcd", 2, 2, key(in::Key::ArrowUp), "Handled", "abcd", 0, 0},
-      {"end", "abcd", 2, 2, key(in::Key::End), "Handled", "abcd", 4, 4},
-      {"shift arrow down extends", "abcd", 1, 1, key(in::Key::ArrowDown, test::shift()), "Handled", "abcd", 4, 1},
-      {"left moves", "abcd", 2, 2, key(in::Key::ArrowLeft), "Handled", "abcd", 1, 1},
-      {"left at 0 stays", "abcd", 0, 0, key(in::Key::ArrowLeft), "Handled", "abcd", 0, 0},
-      {"left collapses to the start", "abcd", 3, 1, key(in::Key::ArrowLeft), "Handled", "abcd", 1, 1},
-      {"shift left extends", "abcd", 3, 1, key(in::Key::ArrowLeft, test::shift()), "Handled", "abcd", 2, 1},
-      {"right moves", "abcd", 2, 2, key(in::Key::ArrowRight), "Handled", "abcd", 3, 3},
-      {"right at the end stays", "abcd", 4, 4, key(in::Key::ArrowRight), "Handled", "abcd", 4, 4},
-      {"right collapses to the end", "abcd", 1, 3, key(in::Key::ArrowRight), "Handled", "abcd", 3, 3},
-      {"shift right extends", "abcd", 1, 3, key(in::Key::ArrowRight, test::shift()), "Handled", "abcd", 2, 3},
+      {"backspace deletes before the caret", "abcd", 2, 2, keyed(in::Key::Backspace), "Handled", "acd", 1, 1},
+      {"backspace at 0 changes nothing", "abcd", 0, 0, keyed(in::Key::Backspace), "Handled", "abcd", 0, 0},
+      {"backspace takes the selection only", "abcd", 1, 3, keyed(in::Key::Backspace), "Handled", "ad", 1, 1},
+      {"delete deletes after the caret", "abcd", 1, 1, keyed(in::Key::Delete), "Handled", "acd", 1, 1},
+      {"delete at the end changes nothing", "abcd", 4, 4, keyed(in::Key::Delete), "Handled", "abcd", 4, 4},
+      {"delete takes the selection", "abcd", 3, 1, keyed(in::Key::Delete), "Handled", "ad", 1, 1},
+      {"home", "abcd", 2, 2, keyed(in::Key::Home), "Handled", "abcd", 0, 0},
+      {"shift home extends", "abcd", 2, 3, keyed(in::Key::Home, test::shift()), "Handled", "abcd", 0, 3},
+      {"arrow up acts as home", "abcd", 2, 2, keyed(in::Key::ArrowUp), "Handled", "abcd", 0, 0},
+      {"end", "abcd", 2, 2, keyed(in::Key::End), "Handled", "abcd", 4, 4},
+      {"shift arrow down extends", "abcd", 1, 1, keyed(in::Key::ArrowDown, test::shift()), "Handled", "abcd", 4, 1},
+      {"left moves", "abcd", 2, 2, keyed(in::Key::ArrowLeft), "Handled", "abcd", 1, 1},
+      {"left at 0 stays", "abcd", 0, 0, keyed(in::Key::ArrowLeft), "Handled", "abcd", 0, 0},
+      {"left collapses to the start", "abcd", 3, 1, keyed(in::Key::ArrowLeft), "Handled", "abcd", 1, 1},
+      {"shift left extends", "abcd", 3, 1, keyed(in::Key::ArrowLeft, test::shift()), "Handled", "abcd", 2, 1},
+      {"right moves", "abcd", 2, 2, keyed(in::Key::ArrowRight), "Handled", "abcd", 3, 3},
+      {"right at the end stays", "abcd", 4, 4, keyed(in::Key::ArrowRight), "Handled", "abcd", 4, 4},
+      {"right collapses to the end", "abcd", 1, 3, keyed(in::Key::ArrowRight), "Handled", "abcd", 3, 3},
+      {"shift right extends", "abcd", 1, 3, keyed(in::Key::ArrowRight, test::shift()), "Handled", "abcd", 2, 3},
       {"ctrl+a selects all", "abcd", 2, 2, typed(U'a', test::ctrl()), "Handled", "abcd", 4, 0},
       {"command+A selects all", "abcd", 2, 2, typed(U'A', {false, false, false, true}), "Handled", "abcd", 4, 0},
       {"ctrl-only a is not select all", "abcd", 2, 2, typed(U'a', {false, false, true, false}), "Ignored", "abcd", 2,
@@ -149,24 +149,24 @@ TEST_F(TextFieldTest, KeysEditAndMoveAsTheTableSays) {
       {"a C1 control is ignored", "abcd", 2, 2, typed(U'\u0085'), "Handled", "abcd", 2, 2},
       {"a surrogate is ignored", "abcd", 2, 2, typed(char32_t{0xD800}), "Handled", "abcd", 2, 2},
       {"past U+10FFFF is ignored", "abcd", 2, 2, typed(char32_t{0x110000}), "Handled", "abcd", 2, 2},
-      {"a release is ignored", "abcd", 2, 2, key(in::Key::Backspace, {}, false), "Ignored", "abcd", 2, 2},
-      {"escape", "abcd", 2, 2, key(in::Key::Escape), "Ignored", "abcd", 2, 2},
-      {"tab", "abcd", 2, 2, key(in::Key::Tab), "Ignored", "abcd", 2, 2},
-      {"page up", "abcd", 2, 2, key(in::Key::PageUp), "Ignored", "abcd", 2, 2},
-      {"page down", "abcd", 2, 2, key(in::Key::PageDown), "Ignored", "abcd", 2, 2},
-      {"modifier", "abcd", 2, 2, key(in::Key::Modifier), "Ignored", "abcd", 2, 2},
-      {"unidentified", "abcd", 2, 2, key(in::Key::Unidentified), "Ignored", "abcd", 2, 2},
-      {"multi-byte backspace", "aéü", 2, 2, key(in::Key::Backspace), "Handled", "aü", 1, 1},
+      {"a release is ignored", "abcd", 2, 2, keyed(in::Key::Backspace, {}, false), "Ignored", "abcd", 2, 2},
+      {"escape", "abcd", 2, 2, keyed(in::Key::Escape), "Ignored", "abcd", 2, 2},
+      {"tab", "abcd", 2, 2, keyed(in::Key::Tab), "Ignored", "abcd", 2, 2},
+      {"page up", "abcd", 2, 2, keyed(in::Key::PageUp), "Ignored", "abcd", 2, 2},
+      {"page down", "abcd", 2, 2, keyed(in::Key::PageDown), "Ignored", "abcd", 2, 2},
+      {"modifier", "abcd", 2, 2, keyed(in::Key::Modifier), "Ignored", "abcd", 2, 2},
+      {"unidentified", "abcd", 2, 2, keyed(in::Key::Unidentified), "Ignored", "abcd", 2, 2},
+      {"multi-byte backspace", "aéü", 2, 2, keyed(in::Key::Backspace), "Handled", "aü", 1, 1},
       {"multi-byte typing", "aü", 1, 1, typed(U'€'), "Handled", "a€ü", 2, 2},
   };
   for (const KeyCase& c : cases) {
     TextField f = field(c.text);
-    f.input(key(in::Key::Home), state);
-    for (std::size_t i = 0; i < c.anchor; ++i) f.input(key(in::Key::ArrowRight), state);
+    f.input(keyed(in::Key::Home), state);
+    for (std::size_t i = 0; i < c.anchor; ++i) f.input(keyed(in::Key::ArrowRight), state);
     const bool back = c.caret < c.anchor;
     const std::size_t steps = back ? c.anchor - c.caret : c.caret - c.anchor;
     for (std::size_t i = 0; i < steps; ++i)
-      f.input(key(back ? in::Key::ArrowLeft : in::Key::ArrowRight, test::shift()), state);
+      f.input(keyed(back ? in::Key::ArrowLeft : in::Key::ArrowRight, test::shift()), state);
     ASSERT_EQ(f.caret(), c.caret) << c.what;
     ASSERT_EQ(f.anchor(), c.anchor) << c.what;
 
@@ -180,9 +180,9 @@ TEST_F(TextFieldTest, KeysEditAndMoveAsTheTableSays) {
 TEST_F(TextFieldTest, EnterRunsTheSubmitActionWithTheTextAndReturnsItsReply) {
   Submits submits;
   TextField f(kRect, "Bass", submits.action(&Reply::close));
-  EXPECT_EQ(text_of(f.input(key(in::Key::Enter, test::shift()), state)), "Close");
+  EXPECT_EQ(text_of(f.input(keyed(in::Key::Enter, test::shift()), state)), "Close");
   EXPECT_EQ(submits.texts, std::vector<std::string>{"Bass"});
-  EXPECT_EQ(text_of(f.input(key(in::Key::Enter, {}, false), state)), "Ignored");
+  EXPECT_EQ(text_of(f.input(keyed(in::Key::Enter, {}, false), state)), "Ignored");
   EXPECT_EQ(submits.texts.size(), 1u);
 
   // The field owns move-only actions.
@@ -190,7 +190,7 @@ TEST_F(TextFieldTest, EnterRunsTheSubmitActionWithTheTextAndReturnsItsReply) {
   TextField g(kRect, "", [p = std::move(owned)](std::string_view, editor::EditorState&) {
     return *p == 7 ? Reply::handled() : Reply::ignored();
   });
-  EXPECT_EQ(text_of(g.input(key(in::Key::Enter), state)), "Handled");
+  EXPECT_EQ(text_of(g.input(keyed(in::Key::Enter), state)), "Handled");
 }
 
 TEST_F(TextFieldTest, PasteTrimsTurnsControlsIntoSpacesAndNeedsAClipboard) {
@@ -209,7 +209,7 @@ TEST_F(TextFieldTest, PasteTrimsTurnsControlsIntoSpacesAndNeedsAClipboard) {
   EXPECT_EQ(f.text(), "x y");
 
   state.set_clipboard(std::make_shared<editor::Clipboard>([] { return std::optional<std::string>{" Lead\n"}; }));
-  f.input(key(in::Key::End), state);
+  f.input(keyed(in::Key::End), state);
   EXPECT_EQ(text_of(f.input(typed(U'V', test::ctrl()), state)), "Handled");
   EXPECT_EQ(f.text(), "x yLead");
   EXPECT_EQ(f.caret(), 7u);
@@ -250,9 +250,9 @@ TEST_F(TextFieldTest, HostileTextNeverBreaksTheField) {
       EXPECT_LE(f->caret(), f->len());
       EXPECT_LE(f->anchor(), f->len());
       // Editing at every position stays within the text.
-      f->input(key(in::Key::End), state);
-      f->input(key(in::Key::ArrowLeft, test::shift()), state);
-      f->input(key(in::Key::Backspace), state);
+      f->input(keyed(in::Key::End), state);
+      f->input(keyed(in::Key::ArrowLeft, test::shift()), state);
+      f->input(keyed(in::Key::Backspace), state);
       f->input(test::press(kRect.x + 100, 20), state);
       f->input(test::move(kRect.x + kRect.w + 50, 20), state);
       f->input(typed(U'é'), state);
@@ -260,6 +260,11 @@ TEST_F(TextFieldTest, HostileTextNeverBreaksTheField) {
       EXPECT_LE(f->caret(), f->len());
       EXPECT_LE(f->anchor(), f->len());
     }
+    // And every one draws, at a fractional zoom too.
+    quillframe_core::paint::Pixmap pm = *quillframe_core::paint::Pixmap::create(330, 60);
+    made.draw(pm, Transform::from_scale(1.5f, 1.5f));
+    pasted.draw(pm, Transform::from_scale(1.5f, 1.5f));
+    EXPECT_LE(made.scroll(), made.x_of(made.len()));
     EXPECT_LE(set.len(), TextField::kMaxChars);
     EXPECT_LE(pasted.len(), TextField::kMaxChars);
     EXPECT_LE(answered.len(), TextField::kMaxChars);
@@ -273,6 +278,7 @@ TEST_F(TextFieldTest, HostileTextNeverBreaksTheField) {
   EXPECT_EQ(f.len(), 3u);
   f.set_text("\u202eab\u200b");
   EXPECT_EQ(f.len(), 4u) << "format characters are kept and count as characters";
+  test::dump_png(test::render(f, 2, 220, 40), "text_field_format_characters");
 }
 
 TEST_F(TextFieldTest, APressPlacesTheCaretAtTheNearestBoundaryAndShiftExtends) {
@@ -323,19 +329,19 @@ TEST_F(TextFieldTest, BoundaryOffsetsMatchTheMeasuredWidthOfEachPrefix) {
 TEST_F(TextFieldTest, TheCaretStaysInViewAndScrollNeverPassesTheText) {
   TextField f = field("", {0, 0, 60, 20});
   for (int i = 0; i < 30; ++i) f.insert(U'm');
-  f.input(key(in::Key::End), state);
+  f.input(keyed(in::Key::End), state);
   const float visible = 60 - 12;
   EXPECT_GT(f.scroll(), 0);
   EXPECT_FLOAT_EQ(f.scroll(), f.x_of(30) - visible) << "the caret at the end sits at the right edge";
-  f.input(key(in::Key::Home), state);
+  f.input(keyed(in::Key::Home), state);
   EXPECT_EQ(f.scroll(), 0);
-  f.input(key(in::Key::End), state);
-  for (int i = 0; i < 27; ++i) f.input(key(in::Key::Backspace), state);
+  f.input(keyed(in::Key::End), state);
+  for (int i = 0; i < 27; ++i) f.input(keyed(in::Key::Backspace), state);
   EXPECT_EQ(f.scroll(), 0) << "a short text scrolls back home";
 
   // Drawing at a new scale re-measures and re-clamps.
   TextField g = field(std::string(40, 'W'), {0, 0, 120, 20});
-  g.input(key(in::Key::End), state);
+  g.input(keyed(in::Key::End), state);
   const float at1 = g.scroll();
   quillframe_core::paint::Pixmap pm = *quillframe_core::paint::Pixmap::create(300, 60);
   g.draw(pm, Transform::from_scale(1.5f, 1.5f));
@@ -411,8 +417,8 @@ TEST_F(TextFieldTest, DrawsFillSelectionTextCaretAndOutlineInTheTheme) {
   const Rect r{20, 10, 160, 20};
   for (const float s : {1.0f, 2.0f}) {
     TextField f(r, "Keys Hello", [](std::string_view, editor::EditorState&) { return Reply::ignored(); });
-    f.input(key(in::Key::Home), state);
-    for (int i = 0; i < 4; ++i) f.input(key(in::Key::ArrowRight, test::shift()), state);  // "Keys"
+    f.input(keyed(in::Key::Home), state);
+    for (int i = 0; i < 4; ++i) f.input(keyed(in::Key::ArrowRight, test::shift()), state);  // "Keys"
     Pixmap pm = *Pixmap::create(static_cast<std::uint32_t>(200 * s), static_cast<std::uint32_t>(40 * s));
     pm.fill(page);
     theme::with(t, [&] { f.draw(pm, Transform::from_scale(s, s)); });
