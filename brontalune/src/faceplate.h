@@ -2,8 +2,8 @@
 // two page groups, the fourteen control skins and the faceplate image. Every
 // image carries its logical size and one PNG slot per scale 1, 1.5 and 2; the
 // pixel size each PNG must have is kept beside it (`ImageArt`), since the
-// compositor places images by size and scale. The PNG bytes are artwork and
-// are not embedded yet: every slot is empty.
+// compositor places images by size and scale. The PNG bytes are the artwork
+// drawn at build time (brontalune/art) and compiled in.
 #pragma once
 
 #include <array>
@@ -14,6 +14,7 @@
 #include <span>
 #include <vector>
 
+#include "brontalune/art/art.h"
 #include "quillframe-core/layout.h"
 #include "quillframe-core/raster.h"
 #include "quillframe-model/binding.h"
@@ -33,10 +34,10 @@ inline constexpr std::size_t CONTROL_COUNT = 115;
 inline constexpr std::uint16_t FX_GROUP = 0;
 inline constexpr std::uint16_t OSC_GROUP = 1;
 
-// One PNG slot per scale, without bytes until the artwork is embedded.
-inline constexpr std::array<EmbeddedSource, 3> UNPAINTED = {{{1.0f, {}}, {1.5f, {}}, {2.0f, {}}}};
-
-constexpr EmbeddedPngs image(float w, float h) { return EmbeddedPngs{std::span<const EmbeddedSource>(UNPAINTED), {w, h}}; }
+// An image of logical size w x h over its PNGs at the scales 1, 1.5 and 2.
+constexpr EmbeddedPngs image(const art::Pngs& pngs, float w, float h) {
+  return EmbeddedPngs{std::span<const EmbeddedSource>(pngs), {w, h}};
+}
 
 // The pixel size one PNG of an image must have at one scale.
 struct PngSize {
@@ -54,9 +55,12 @@ inline constexpr Pixels FULL_PIXELS = pixels(1120, 570, 1680, 855, 2240, 1140);
 
 // The whole faceplate, and each page image (the same size; the compositor
 // shows only the group's region of the shown page).
-inline constexpr EmbeddedPngs FACEPLATE = image(1120, 570);
-inline constexpr std::array<EmbeddedPngs, 4> FX_PAGES = {FACEPLATE, FACEPLATE, FACEPLATE, FACEPLATE};
-inline constexpr std::array<EmbeddedPngs, 2> OSC_PAGES = {FACEPLATE, FACEPLATE};
+inline constexpr EmbeddedPngs FACEPLATE = image(art::FACEPLATE_PNGS, 1120, 570);
+inline constexpr std::array<EmbeddedPngs, 4> FX_PAGES = {
+    image(art::FX_PAGE_0_PNGS, 1120, 570), image(art::FX_PAGE_1_PNGS, 1120, 570),
+    image(art::FX_PAGE_2_PNGS, 1120, 570), image(art::FX_PAGE_3_PNGS, 1120, 570)};
+inline constexpr std::array<EmbeddedPngs, 2> OSC_PAGES = {image(art::OSC_PAGE_0_PNGS, 1120, 570),
+                                                          image(art::OSC_PAGE_1_PNGS, 1120, 570)};
 
 namespace skins {
 
@@ -64,23 +68,29 @@ inline constexpr float SWEEP = 270.0f;
 inline constexpr float KNOB_PERIOD = 360.0f;
 
 // Track, fill (the same image as the track) and cap; the cap is 10.8 high.
-inline constexpr std::array<EmbeddedPngs, 3> FADER_FRAMES = {image(18, 62), image(18, 62), image(18, 10.8f)};
+inline constexpr std::array<EmbeddedPngs, 3> FADER_FRAMES = {
+    image(art::FADER_TRACK_PNGS, 18, 62), image(art::FADER_TRACK_PNGS, 18, 62), image(art::FADER_CAP_PNGS, 18, 10.8f)};
 // Rotating pointer, then static body.
-inline constexpr std::array<EmbeddedPngs, 2> KNOB_24_FRAMES = {image(24, 24), image(24, 24)};
-inline constexpr std::array<EmbeddedPngs, 2> KNOB_32_FRAMES = {image(32, 32), image(32, 32)};
-inline constexpr std::array<EmbeddedPngs, 2> KNOB_52_FRAMES = {image(52, 52), image(52, 52)};
+constexpr std::array<EmbeddedPngs, 2> knob(const art::Pngs& pointer, const art::Pngs& body, float d) {
+  return {image(pointer, d, d), image(body, d, d)};
+}
+inline constexpr auto KNOB_24_FRAMES = knob(art::KNOB_24_POINTER_PNGS, art::KNOB_24_BODY_PNGS, 24);
+inline constexpr auto KNOB_32_FRAMES = knob(art::KNOB_32_POINTER_PNGS, art::KNOB_32_BODY_PNGS, 32);
+inline constexpr auto KNOB_52_FRAMES = knob(art::KNOB_52_POINTER_PNGS, art::KNOB_52_BODY_PNGS, 52);
 // Off, then on.
-constexpr std::array<EmbeddedPngs, 2> key(float w, float h) { return {image(w, h), image(w, h)}; }
-inline constexpr auto KEY_30X15_FRAMES = key(30, 15);
-inline constexpr auto KEY_44X17_FRAMES = key(44, 17);
-inline constexpr auto KEY_50X17_FRAMES = key(50, 17);
-inline constexpr auto KEY_52X17_FRAMES = key(52, 17);
-inline constexpr auto KEY_54X19_FRAMES = key(54, 19);
-inline constexpr auto KEY_56X17_FRAMES = key(56, 17);
-inline constexpr auto KEY_62X17_FRAMES = key(62, 17);
-inline constexpr auto KEY_64X15_FRAMES = key(64, 15);
-inline constexpr auto KEY_68X22_FRAMES = key(68, 22);
-inline constexpr auto KEY_98X17_FRAMES = key(98, 17);
+constexpr std::array<EmbeddedPngs, 2> key(const art::Pngs& off, const art::Pngs& on, float w, float h) {
+  return {image(off, w, h), image(on, w, h)};
+}
+inline constexpr auto KEY_30X15_FRAMES = key(art::KEY_30X15_OFF_PNGS, art::KEY_30X15_ON_PNGS, 30, 15);
+inline constexpr auto KEY_44X17_FRAMES = key(art::KEY_44X17_OFF_PNGS, art::KEY_44X17_ON_PNGS, 44, 17);
+inline constexpr auto KEY_50X17_FRAMES = key(art::KEY_50X17_OFF_PNGS, art::KEY_50X17_ON_PNGS, 50, 17);
+inline constexpr auto KEY_52X17_FRAMES = key(art::KEY_52X17_OFF_PNGS, art::KEY_52X17_ON_PNGS, 52, 17);
+inline constexpr auto KEY_54X19_FRAMES = key(art::KEY_54X19_OFF_PNGS, art::KEY_54X19_ON_PNGS, 54, 19);
+inline constexpr auto KEY_56X17_FRAMES = key(art::KEY_56X17_OFF_PNGS, art::KEY_56X17_ON_PNGS, 56, 17);
+inline constexpr auto KEY_62X17_FRAMES = key(art::KEY_62X17_OFF_PNGS, art::KEY_62X17_ON_PNGS, 62, 17);
+inline constexpr auto KEY_64X15_FRAMES = key(art::KEY_64X15_OFF_PNGS, art::KEY_64X15_ON_PNGS, 64, 15);
+inline constexpr auto KEY_68X22_FRAMES = key(art::KEY_68X22_OFF_PNGS, art::KEY_68X22_ON_PNGS, 68, 22);
+inline constexpr auto KEY_98X17_FRAMES = key(art::KEY_98X17_OFF_PNGS, art::KEY_98X17_ON_PNGS, 98, 17);
 
 inline constexpr Skin FADER_18X62{"fader_18x62", FADER_FRAMES, SWEEP, 0};
 inline constexpr Skin KNOB_24{"knob_24", KNOB_24_FRAMES, SWEEP, KNOB_PERIOD};

@@ -3,6 +3,7 @@
 #include "brontalune/engine/param_table.h"
 #include "brontalune/src/controls.h"
 #include "brontalune/src/curve_editor.h"
+#include "brontalune/src/displays.h"
 #include "brontalune/src/faceplate.h"
 #include "brontalune/src/flavour.h"
 #include "brontalune/src/random_sound.h"
@@ -17,6 +18,7 @@ quillframe::editor::EditorState state(std::unique_ptr<quillframe_bridge::link::E
   auto view = quillframe_base::make_shared_cell<editor::View>();
   quillframe::editor::EditorState s(faceplate::LAYOUT, PARAMS, controls::controls(view).into_array(),
                                     std::move(link));
+  displays::install(s, view);
   s.set_randomiser([](quillframe::random::Rng& rng, std::span<const float> current, std::span<const float> defaults) {
     return random::random_sound(rng, current, defaults);
   });

@@ -68,9 +68,10 @@ inline const std::array<ParamSpec, 4> kSpecs = {
     continuous("Gain", 0.0f, 4.0f, 1.0f, 3),
 };
 
+// Page images cover the faceplate; a page group shows its region of them.
 inline const std::array<quillframe_core::raster::EmbeddedPngs, 2> kPages = {{
-    {std::span<const quillframe_core::raster::EmbeddedSource>{}, {100, 50}},
-    {std::span<const quillframe_core::raster::EmbeddedSource>{}, {100, 50}},
+    {std::span<const quillframe_core::raster::EmbeddedSource>{}, {1120, 570}},
+    {std::span<const quillframe_core::raster::EmbeddedSource>{}, {1120, 570}},
 }};
 
 inline const std::array<PageGroup, 2> kGroups = {{

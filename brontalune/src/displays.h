@@ -1,0 +1,133 @@
+// The product's own displays: the seed and point-count readouts, the morph
+// display, the limiter's gain-reduction bar and the lamps of the curve keys,
+// with the installer that puts them, the curve editor and the oscilloscope
+// on their controls. Each update answers a redraw only when what the display
+// shows has changed.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "brontalune/src/curve_editor.h"
+#include "brontalune/src/lettering.h"
+#include "quillframe-core/paint.h"
+#include "quillframe-core/meter.h"
+#include "quillframe/widget.h"
+
+namespace quillframe::editor {
+class EditorState;
+}
+
+namespace brontalune::displays {
+
+using editor::SharedView;
+using editor::View;
+using quillframe::editor::EditorState;
+using quillframe_core::geom::Rect;
+using quillframe_core::paint::Color;
+using quillframe_core::paint::Pixmap;
+using quillframe_core::paint::Transform;
+using quillframe_core::widget::WidgetState;
+
+// The controls the product draws itself.
+inline constexpr std::uint16_t SEED = 5;
+inline constexpr std::uint16_t EDIT_A = 9;
+inline constexpr std::uint16_t EDIT_B = 10;
+inline constexpr std::uint16_t POINTS = 12;
+inline constexpr std::uint16_t CLOSED = 14;
+inline constexpr std::uint16_t SHAPE_0 = 15;
+inline constexpr std::uint16_t EDITOR = 20;
+inline constexpr std::uint16_t MORPHS = 21;
+inline constexpr std::uint16_t SCOPE = 61;
+inline constexpr std::uint16_t OUTPUT = 65;
+inline constexpr std::uint16_t GAIN_REDUCTION = 66;
+
+// Registers the product's widget factories (curve editor, lamps, readouts,
+// morph display, gain-reduction bar, oscilloscope), the meter style, and the
+// output peaks as the output meter's source.
+void install(EditorState& state, const SharedView& view);
+
+// Shows the oscillator of the "osc" page group's page, dropping the
+// selection when it changes.
+void follow_page(const EditorState& state, const SharedView& view);
+
+// A filled circle; nothing for a degenerate one.
+void disc(Pixmap& target, Color colour, const Transform& transform, float x, float y, float r);
+// A key's lamp, 6 pixels from the rectangle's left edge.
+void lamp(Pixmap& target, const Rect& rect, bool lit, const Transform& transform);
+
+// The look of the faceplate's level meters.
+quillframe_core::telemetry::MeterStyle meter_style();
+
+using GlassText = std::string (*)(const View&, const EditorState&);
+
+// A text readout, centred in its control.
+class Glass final : public quillframe::widget::EditorWidget {
+ public:
+  Glass(SharedView view, GlassText text);
+  bool update(const EditorState& state) override;
+  void draw(Pixmap& target, const Rect& rect, const Transform& transform, const WidgetState& state) override;
+
+  std::string shown;
+  SharedView view;
+  GlassText text;
+  lettering::Lettering lettering;
+};
+
+// Both oscillators' morph: the Morph parameter and the live position.
+class Morphs final : public quillframe::widget::EditorWidget {
+ public:
+  explicit Morphs(SharedView view);
+  bool update(const EditorState& state) override;
+  void draw(Pixmap& target, const Rect& rect, const Transform& transform, const WidgetState& state) override;
+
+  struct Shown {
+    float p1, l1, p2, l2;
+    friend bool operator==(const Shown&, const Shown&) = default;
+  };
+  SharedView view;
+  lettering::Lettering lettering;
+  std::uint32_t osc = 0;
+  std::optional<Shown> shown;
+};
+
+// The limiter's gain reduction as a bar hanging from the top, full scale
+// 20 dB: it jumps up at once and falls at 60 dB per second.
+class GrMeter final : public quillframe::widget::EditorWidget {
+ public:
+  bool update(const EditorState& state) override;
+  void draw(Pixmap& target, const Rect& rect, const Transform& transform, const WidgetState& state) override;
+
+  bool has_previous = false;
+  double previous = 0;  // ms
+  float shown = 0;      // dB
+};
+
+using LampLit = bool (*)(const View&, std::span<const float>);
+
+// The lamp of a curve key.
+class LampKey final : public quillframe::widget::EditorWidget {
+ public:
+  static constexpr std::uint8_t kUnknown = 2;
+  LampKey(SharedView view, LampLit lit) : view(std::move(view)), lit(lit) {}
+  bool update(const EditorState& state) override;
+  void draw(Pixmap& target, const Rect& rect, const Transform& transform, const WidgetState& state) override;
+
+  SharedView view;
+  LampLit lit;
+  std::uint8_t shown = kUnknown;  // 0 off, 1 on, 2 not yet known
+};
+
+// The readouts' texts.
+std::string points_text(const View& view, const EditorState& state);
+std::string seed_text(const View& view, const EditorState& state);
+
+// "Glass { shown: .., .. }" and the like.
+std::ostream& operator<<(std::ostream& os, const Glass& g);
+std::ostream& operator<<(std::ostream& os, const Morphs& m);
+std::ostream& operator<<(std::ostream& os, const LampKey& l);
+
+}  // namespace brontalune::displays
