@@ -115,6 +115,8 @@ void Stack::start(const Patch& patch, std::uint8_t new_key, float gain, std::uin
 void Stack::retrigger(const Patch& patch, float gain) {
   amp.stage = envelope::Stage::Attack;
   mod.stage = envelope::Stage::Attack;
+  attack_pending = true;
+  release_pending = false;
   velocity_gain = gain;
   delay_clock = 0.0f;
   if (!patch.lfo1_free) {
@@ -123,12 +125,24 @@ void Stack::retrigger(const Patch& patch, float gain) {
   }
 }
 
-void Stack::release() {
-  if (state != SlotState::Held) return;
-  state = SlotState::Released;
+namespace {
+
+void release_envelopes(envelope::Adsr& amp, envelope::Adsr& mod) {
   for (envelope::Adsr* env : {&amp, &mod}) {
     if (env->stage != envelope::Stage::Idle) env->stage = envelope::Stage::Release;
   }
+}
+
+}  // namespace
+
+void Stack::release() {
+  if (state != SlotState::Held) return;
+  state = SlotState::Released;
+  if (attack_pending) {
+    release_pending = true;
+    return;
+  }
+  release_envelopes(amp, mod);
 }
 
 void Stack::reseed(std::uint64_t seed, std::uint64_t slot) {
@@ -162,8 +176,13 @@ bool Stack::tick(const TickContext& ctx, std::array<DisplayLane, kOscillators>* 
     case SlotState::Held:
       amp.step(p.amp, ctx.dt);
       mod.step(p.mod_env, ctx.dt);
+      if (release_pending) release_envelopes(amp, mod);
+      attack_pending = false;
+      release_pending = false;
       break;
     case SlotState::Stolen:
+      attack_pending = false;
+      release_pending = false;
       if (fade <= 0.0f) {
         state = SlotState::Idle;
         fade = 1.0f;
@@ -203,21 +222,24 @@ bool Stack::tick(const TickContext& ctx, std::array<DisplayLane, kOscillators>* 
       const auto increment = num::sat_cast<std::uint32_t>(num::clamp(inc, 0.0, kMaxIncrement));
       increments[o][k] = increment;
 
-      LaneParams lane;
-      lane.compute(a, b, points, increment, op.morph.lane(base, lfo1_out[k], op.morph_spread * positions[k]));
-
+      const float morph = op.morph.lane(base, lfo1_out[k], op.morph_spread * positions[k]);
       const StereoGains g = pan_gains(num::clamp(positions[k] * ctx.stack_pan + op.pan, -1.0f, 1.0f));
       osc::Oscillator& oscillator = oscillators[o][k];
       if (start_flags[o][k] != 0) {
         pan_previous[o][k] = g;
         pan_current[o][k] = g;
         start_flags[o][k] = 0;
+        LaneParams lane;
+        lane.compute(a, b, points, increment, morph);
         oscillator = osc::Oscillator(lane, start_phases[o][k]);
+        oscillator.set(lane, static_cast<std::int64_t>(kControlPeriod));
       } else {
         pan_previous[o][k] = pan_current[o][k];
         pan_current[o][k] = g;
+        // Compiled straight into the oscillator: no lane to copy per member and tick.
+        oscillator.set_compiled([&](LaneParams& lane) { lane.compute(a, b, points, increment, morph); },
+                                static_cast<std::int64_t>(kControlPeriod));
       }
-      oscillator.set(lane, static_cast<std::int64_t>(kControlPeriod));
     }
 
     if (lanes != nullptr) {
