@@ -2,6 +2,7 @@
 #include "brontalune/plugin/clap_entry.h"
 
 #include "quillframe-clap/entry.h"
+#include "quillframe-clap/gui.h"
 
 namespace brontalune_plugin::clap_entry::_entry {
 
@@ -18,3 +19,6 @@ __attribute__((visibility("default"))) extern const quillframe_clap::abi::Plugin
     quillframe_clap::abi::kVersion, &brontalune_plugin::clap_entry::_entry::init,
     &brontalune_plugin::clap_entry::_entry::deinit, &brontalune_plugin::clap_entry::_entry::get_factory};
 }
+
+static_assert(quillframe_clap::WithEditorWindow<brontalune_plugin::BrontalunePlugin>,
+              "the plug-in offers its editor window");

@@ -1,5 +1,6 @@
 #include "brontalune/plugin/plugin.h"
 
+#include "brontalune/src/faceplate.h"
 #include "brontalune/src/state.h"
 #include "quillframe-host-native/folder_store.h"
 
@@ -19,6 +20,21 @@ std::unique_ptr<quillframe::presets::PresetStore> BrontalunePlugin::preset_store
   auto store = quillframe_host_native::presets::DirStore::default_for(VENDOR, NAME);
   if (!store) return nullptr;
   return std::make_unique<quillframe_host_native::presets::DirStore>(std::move(*store));
+}
+
+const quillframe::plugin::PluginUi& BrontalunePlugin::ui() {
+  static const quillframe::plugin::PluginUi record{VENDOR,
+                                                   NAME,
+                                                   VERSION,
+                                                   "brontalune",
+                                                   params(),
+                                                   factory(),
+                                                   brontalune::faceplate::FACEPLATE,
+                                                   &brontalune::state,
+                                                   FRAME_WORDS,
+                                                   ID,
+                                                   {"instrument", "synthesizer", "stereo"}};
+  return record;
 }
 
 }  // namespace brontalune_plugin

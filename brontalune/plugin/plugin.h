@@ -17,6 +17,8 @@
 #include "quillframe-model/param.h"
 #include "quillframe-model/preset.h"
 #include "quillframe/editor_state.h"
+#include "quillframe/editor_view.h"
+#include "quillframe/plugin_ui.h"
 #include "quillframe/store.h"
 
 namespace brontalune_plugin {
@@ -49,6 +51,11 @@ struct BrontalunePlugin {
   // The per-user preset folder, or null when no data directory is known (the
   // frame then keeps user presets in memory).
   static std::unique_ptr<quillframe::presets::PresetStore> preset_store();
+
+  // The editor window: the framework's view over the product's state, and
+  // the product's editor description, whose faceplate the window shows.
+  using View = quillframe::editor::EditorView;
+  static const quillframe::plugin::PluginUi& ui();
 };
 
 }  // namespace brontalune_plugin

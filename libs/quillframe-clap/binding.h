@@ -373,11 +373,22 @@ class Binding {
       return guarded(p, "gui.set_size", false, [&](I& i) { return i.gui_set_size(w, h); });
     }
     static bool set_parent(const abi::Plugin* p, const abi::Window* window) noexcept {
-      return guarded(p, "gui.set_parent", false, [&](I& i) { return window != nullptr && i.gui_set_parent(*window); });
+      return guarded(p, "gui.set_parent", false, [&](I& i) {
+        if (window == nullptr) {
+          null_pointer(p, "gui.set_parent", "clap_window");
+          return false;
+        }
+        return i.gui_set_parent(*window);
+      });
     }
     static bool set_transient(const abi::Plugin* p, const abi::Window* window) noexcept {
-      return guarded(p, "gui.set_transient", false,
-                     [&](I& i) { return window != nullptr && i.gui_set_transient(*window); });
+      return guarded(p, "gui.set_transient", false, [&](I& i) {
+        if (window == nullptr) {
+          null_pointer(p, "gui.set_transient", "clap_window");
+          return false;
+        }
+        return i.gui_set_transient(*window);
+      });
     }
     static void suggest_title(const abi::Plugin* p, const char* title) noexcept {
       guarded(p, "gui.suggest_title", 0, [&](I& i) {

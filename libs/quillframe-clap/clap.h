@@ -21,12 +21,14 @@
 #include "quillframe-clap/abi.h"
 #include "quillframe-clap/binding.h"
 #include "quillframe-clap/events.h"
+#include "quillframe-clap/gui.h"
 #include "quillframe-clap/host.h"
 #include "quillframe-clap/link.h"
 #include "quillframe-clap/params.h"
 #include "quillframe-clap/plugin.h"
 #include "quillframe-clap/processor.h"
 #include "quillframe-clap/state.h"
+#include "quillframe-host-native/window.h"
 #include "quillframe/store_memory.h"
 
 namespace quillframe_clap {
@@ -46,18 +48,28 @@ class MainThread {
   ~MainThread() { release(); }
 
   // Released in this order: a timer the host still runs for us, the editor
-  // state, the link.
+  // state, the window if still open (it holds the state too, and ends an
+  // open gesture as it closes), the link.
   void release() {
     timer.reset();
     editor.reset();
+    window.close();
     link.reset();
   }
 
-  // The host timer tick: pump the editor, then the flush request rule.
+  // The host timer tick: pump the editor, hand a due badge to the window and
+  // tick it, then the flush request rule.
   void on_timer() {
     if (auto e = editor->try_borrow_mut()) (*e)->pump();
+    if (window.is_open()) {
+      if (std::exchange(badge_pending, false)) window.set_badge(badge());
+      window.tick();
+    }
     request_flush_if_needed();
   }
+
+  // The version badge: "v", the version, a space and the build's name.
+  static std::string badge() { return "v" + std::string(P::VERSION) + " " + std::string(P::BUILD); }
 
   // The flush request rule: while the editor state is free, take its
   // host-flush flag; when it was set and nothing is processing, ask the host
@@ -121,10 +133,85 @@ class MainThread {
     const auto* params = host.template extension<abi::HostParams>(abi::kExtParams);
     if (params != nullptr && params->rescan != nullptr) params->rescan(host.raw(), abi::kParamRescanValues);
     // A NaN current zoom always differs. Without a window the new zoom is
-    // simply kept; the window, when open, is resized first.
-    if (d.zoom && !(*d.zoom == zoom)) zoom = *d.zoom;
+    // simply kept; an open window takes it only when the host accepts the
+    // new size.
+    if (d.zoom && !(*d.zoom == zoom)) {
+      if constexpr (WithEditorWindow<P>) {
+        if (window.is_open()) {
+          const gui::PixelSize size = gui::size_at(base_size(), *d.zoom, host_scale);
+          const auto* g = host.template extension<abi::HostGui>(abi::kExtGui);
+          if (g != nullptr && g->request_resize != nullptr && g->request_resize(host.raw(), size.width, size.height)) {
+            zoom = *d.zoom;
+            window.set_zoom(zoom);
+          }
+        } else {
+          zoom = *d.zoom;
+        }
+      } else {
+        zoom = *d.zoom;
+      }
+    }
     request_flush_if_needed();
     return {};
+  }
+
+  // --- Editor window ("clap.gui"), for products with one ---------------------
+
+  // The editor's base size: its faceplate layout's logical size.
+  quillframe_core::geom::Size base_size() const
+    requires WithEditorWindow<P>
+  {
+    return editor->borrow()->layout.size;
+  }
+
+  static bool gui_api_ok(std::string_view api, bool floating) { return !floating && api == abi::kWindowApiX11; }
+
+  void gui_destroy()
+    requires WithEditorWindow<P>
+  {
+    timer.reset();
+    window.close();
+    request_flush_if_needed();
+  }
+
+  gui::PixelSize gui_size() const
+    requires WithEditorWindow<P>
+  {
+    return gui::size_at(base_size(), zoom, host_scale);
+  }
+
+  void gui_set_size(std::uint32_t width, std::uint32_t height)
+    requires WithEditorWindow<P>
+  {
+    zoom = gui::snap(width, height, base_size(), host_scale).zoom;
+    window.set_zoom(zoom);
+  }
+
+  // Opens the editor window in the host's X11 window. A failure to open is
+  // printed; the host learns only that it failed.
+  bool gui_set_parent(const abi::Window& parent)
+    requires WithEditorWindow<P>
+  {
+    const bool x11 = parent.api != nullptr && std::string_view(parent.api) == abi::kWindowApiX11;
+    if (!x11 || parent.x11 == 0 || parent.x11 > 0xFFFFFFFFul) return false;  // "host window has no usable handle"
+    quillframe_host_native::window::EmbedOptions options;
+    options.title = std::string(P::NAME);
+    options.size = base_size();
+    options.zoom = zoom;
+    options.zoom_keys = false;
+    options.host_keys = true;
+    options.host_scale = host_scale;
+    auto opened = quillframe_host_native::window::open_embedded<typename P::View>(parent.x11, options, editor,
+                                                                                  P::ui().raster());
+    if (!opened.ok()) {
+      print_error(P::ID, "could not open the editor: " + opened.error());
+      return false;  // "could not open the editor window"
+    }
+    opened->set_badge(badge());
+    badge_pending = false;
+    window = std::move(opened).value();
+    if (!timer) timer = HostTimer::create(host, gui::kTimerPeriodMs);
+    return true;
   }
 
   // The audio end of the link, present whenever no processor exists.
@@ -133,6 +220,7 @@ class MainThread {
   std::shared_ptr<Shared> shared;
   quillframe_base::Shared<Editor> editor;
   std::optional<HostTimer> timer;
+  quillframe_host_native::window::EmbeddedWindow window;
   bool badge_pending = true;
   double host_scale = 1.0;
   float zoom = 1.0f;
@@ -180,9 +268,9 @@ class Clap {
     return std::unique_ptr<Clap>(new Clap(new_main_thread(host, shared.value()), shared.value()));
   }
 
-  // The extensions offered; the editor window joins them once the instance
-  // type has one.
+  // The extensions offered; "clap.gui" for products with an editor window.
   static bool offers(std::string_view id) {
+    if (id == abi::kExtGui) return WithEditorWindow<P>;
     return id == abi::kExtState || id == abi::kExtParams || id == abi::kExtNotePorts || id == abi::kExtAudioPorts ||
            id == abi::kExtLatency || id == abi::kExtTimerSupport;
   }
@@ -288,6 +376,104 @@ class Clap {
 
   // Timer support; the timer id is not looked at.
   void on_timer(abi::clap_id) { main_->on_timer(); }
+
+  // Editor window: an X11 window embedded in the host's, never floating.
+
+  bool gui_is_api_supported(const char* api, bool floating) const
+    requires WithEditorWindow<P>
+  {
+    return MainThread<P>::gui_api_ok(api, floating);
+  }
+  bool gui_get_preferred_api(const char*& api, bool& floating) const
+    requires WithEditorWindow<P>
+  {
+    api = abi::kWindowApiX11;
+    floating = false;
+    return true;
+  }
+  // The window is made by set-parent.
+  bool gui_create(const char* api, bool floating) const
+    requires WithEditorWindow<P>
+  {
+    return MainThread<P>::gui_api_ok(api, floating);
+  }
+  void gui_destroy()
+    requires WithEditorWindow<P>
+  {
+    main_->gui_destroy();
+  }
+  // An open window follows, so its size stays the one get_size tells.
+  bool gui_set_scale(double scale)
+    requires WithEditorWindow<P>
+  {
+    main_->host_scale = scale;
+    main_->window.set_host_scale(scale);
+    return true;
+  }
+  bool gui_get_size(std::uint32_t& width, std::uint32_t& height) const
+    requires WithEditorWindow<P>
+  {
+    const gui::PixelSize size = main_->gui_size();
+    width = size.width;
+    height = size.height;
+    return true;
+  }
+  bool gui_can_resize() const
+    requires WithEditorWindow<P>
+  {
+    return true;
+  }
+  bool gui_get_resize_hints(abi::GuiResizeHints& hints) const
+    requires WithEditorWindow<P>
+  {
+    const auto base = main_->base_size();
+    hints.can_resize_horizontally = true;
+    hints.can_resize_vertically = true;
+    hints.preserve_aspect_ratio = true;
+    hints.aspect_ratio_width = gui::side(base.w, 1.0f, 1.0);
+    hints.aspect_ratio_height = gui::side(base.h, 1.0f, 1.0);
+    return true;
+  }
+  bool gui_adjust_size(std::uint32_t& width, std::uint32_t& height) const
+    requires WithEditorWindow<P>
+  {
+    const gui::Snapped s = gui::snap(width, height, main_->base_size(), main_->host_scale);
+    width = s.size.width;
+    height = s.size.height;
+    return true;
+  }
+  // The snapped size is not reported back: the host asks get_size.
+  bool gui_set_size(std::uint32_t width, std::uint32_t height)
+    requires WithEditorWindow<P>
+  {
+    main_->gui_set_size(width, height);
+    return true;
+  }
+  bool gui_set_parent(const abi::Window& window)
+    requires WithEditorWindow<P>
+  {
+    return main_->gui_set_parent(window);
+  }
+  bool gui_set_transient(const abi::Window&) const
+    requires WithEditorWindow<P>
+  {
+    return true;
+  }
+  void gui_suggest_title(const char*) const
+    requires WithEditorWindow<P>
+  {}
+  bool gui_show()
+    requires WithEditorWindow<P>
+  {
+    main_->window.show();
+    return true;
+  }
+  bool gui_hide()
+    requires WithEditorWindow<P>
+  {
+    main_->window.hide();
+    return true;
+  }
 
  private:
   Clap(MainThread<P> main, std::shared_ptr<Shared> shared)

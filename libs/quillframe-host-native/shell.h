@@ -68,13 +68,17 @@ struct PointerMoved {
   Position pos;
   Modifiers mods;
 };
+// A button event carries the pointer position it happened at, which a
+// pointer move need not have reported before it.
 struct ButtonPressed {
   MouseButton button;
   Modifiers mods;
+  Position pos;
 };
 struct ButtonReleased {
   MouseButton button;
   Modifiers mods;
+  Position pos;
 };
 struct WheelScrolled {
   WheelDelta delta;
@@ -137,6 +141,12 @@ class Window : public preset_io::DialogParent {
   virtual Status show() = 0;
   virtual Status hide() = 0;
   virtual Status set_cursor(Cursor cursor) = 0;
+  // Whether key events come to this window at all; while they do not, they
+  // reach the host's windows.
+  virtual void set_key_input(bool take) = 0;
+  // Takes the keyboard focus for text entry, or hands it back to the window
+  // that held it before.
+  virtual void set_text_focus(bool take) = 0;
   // The draw callback follows at the shell's next turn.
   virtual void request_redraw() = 0;
   virtual Result<TimerId> start_timer(std::uint64_t period_ns) = 0;

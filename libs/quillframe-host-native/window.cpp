@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "quillframe-base/check.h"
+#include "quillframe-base/numeric.h"
 #include "quillframe-host-native/file_dialog.h"
 #include "quillframe-host-native/menu_queue.h"
 #include "quillframe-host-native/native_preset_io.h"
@@ -35,9 +36,22 @@ Pixmap one_by_one() {
 
 bool zoom_differs(float a, float b) { return a != b || std::isnan(a) || std::isnan(b); }
 
-// The window's logical size at a zoom: single precision, then widened.
-std::pair<double, double> logical_size(Size base, float zoom) {
-  return {static_cast<double>(base.w * zoom), static_cast<double>(base.h * zoom)};
+// The window's size for the shell at a zoom and host scale: base x zoom in
+// single precision, widened, times the host scale (the size the plug-in
+// reports to the host).
+std::pair<double, double> window_size(Size base, float zoom, double host_scale) {
+  return {static_cast<double>(base.w * zoom) * host_scale, static_cast<double>(base.h * zoom) * host_scale};
+}
+
+// X windows are at most this many pixels on a side.
+constexpr double kMaxWindowSide = 32767.0;
+
+// Whether the window can take a host scale: finite, positive, and small
+// enough that the window fits X at the largest zoom step. A host scale that
+// fails is not applied.
+bool usable_host_scale(double scale, Size base) {
+  const double widest = static_cast<double>(quillframe_base::num::max(base.w, base.h) * zoom::kZoomSteps.back());
+  return std::isfinite(scale) && scale > 0.0 && widest * scale <= kMaxWindowSide;
 }
 
 }  // namespace
@@ -78,11 +92,13 @@ Inner::Inner(std::unique_ptr<View> view, Shared<EditorState> state, present::sof
       base_size_(options.size),
       zoom_(options.zoom),
       zoom_keys_(options.zoom_keys),
-      host_keys_(options.host_keys) {}
+      host_keys_(options.host_keys),
+      host_scale_(usable_host_scale(options.host_scale, options.size) ? options.host_scale : 1.0) {}
 
 Inner::~Inner() {
   if (auto st = state_->try_borrow_mut()) {
     view_->cancel(**st);
+    view_->detach(**st);
     // The file dialogs belong to this window.
     if (preset_io_ && (*st)->presets.io == preset_io_) (*st)->set_preset_io(nullptr);
   }
@@ -133,7 +149,9 @@ Result<std::unique_ptr<EditorWindow>> EditorWindow::create(std::shared_ptr<shell
   // Installed once nothing can fail before Inner exists, which takes it out
   // again when it goes.
   if (auto st = state->try_borrow_mut()) (*st)->set_preset_io(io);
-  const double host_scale = window->scale_factor().value_or(1.0);
+  // The host's scale times the window system's own, which X11 does not tell.
+  const double plugin_scale = usable_host_scale(options.host_scale, options.size) ? options.host_scale : 1.0;
+  const double host_scale = plugin_scale * window->scale_factor().value_or(1.0);
 
   auto inner = std::make_shared<InnerCell>(std::move(view), std::move(state), std::move(presenter),
                                            TimerRegistration(window, *timer), host_scale, options);
@@ -143,11 +161,26 @@ Result<std::unique_ptr<EditorWindow>> EditorWindow::create(std::shared_ptr<shell
     if (Status r = in->apply_scale(host_scale); !r) return err(r.error());
     if (Status r = in->draw(); !r) return err(r.error());
   }
-  return std::unique_ptr<EditorWindow>(new EditorWindow(std::move(window), std::move(inner)));
+  auto handler = std::unique_ptr<EditorWindow>(new EditorWindow(std::move(window), std::move(inner)));
+  follow_text_focus(*handler->window_, *handler->inner_->borrow_mut());
+  return handler;
 }
 
 void EditorWindow::redraw_if_due(Inner& inner) {
   if (inner.present_mode_ == 2 || inner.view_->damage_pending()) window_->request_redraw();
+}
+
+void EditorWindow::follow_text_focus(shell::Window& window, Inner& inner) {
+  const bool text = inner.view_->takes_text();
+  const bool keys = text || inner.zoom_keys_ || !inner.host_keys_;
+  if (keys != inner.keys_taken_) {
+    inner.keys_taken_ = keys;
+    window.set_key_input(keys);
+  }
+  if (text != inner.text_focus_) {
+    inner.text_focus_ = text;
+    window.set_text_focus(text);
+  }
 }
 
 Status EditorWindow::draw() {
@@ -170,7 +203,7 @@ Status EditorWindow::resized(const shell::WindowInfo& info) {
     pending_resize_ = info;
     return {};
   }
-  Status r = (*in)->apply_scale(info.scale);
+  Status r = (*in)->apply_scale((*in)->host_scale_ * info.scale);
   if (r) redraw_if_due(**in);
   return r;
 }
@@ -186,7 +219,7 @@ shell::Answer EditorWindow::on_event(const shell::Event& event) {
       const float z = zoom::kZoomSteps[static_cast<std::size_t>(key->key[0] - '1')];
       if (zoom_differs(z, in.zoom_)) {
         in.zoom_ = z;
-        const auto [w, h] = logical_size(in.base_size_, z);
+        const auto [w, h] = window_size(in.base_size_, z, in.host_scale_);
         (void)window_->resize(w, h);
       }
       return shell::Answer::Captured;
@@ -194,7 +227,29 @@ shell::Answer EditorWindow::on_event(const shell::Event& event) {
     if (in.host_keys_ && !in.view_->takes_text()) return shell::Answer::Ignored;
   }
 
-  if (auto raw = in.translator_.translate(event)) {
+  // A button event at a place no motion reported (the first click after a
+  // zoom change forgot the pointer) is preceded by a move there, so it lands
+  // where it was made.
+  std::optional<shell::ev::PointerMoved> move_first;
+  if (const auto* b = std::get_if<shell::ev::ButtonPressed>(&event)) move_first = {b->pos, b->mods};
+  if (const auto* b = std::get_if<shell::ev::ButtonReleased>(&event)) move_first = {b->pos, b->mods};
+  if (move_first) {
+    const double s = in.translator_.scale();
+    const quillframe_core::geom::Point at{static_cast<float>(move_first->pos.x / s),
+                                          static_cast<float>(move_first->pos.y / s)};
+    if (at == in.translator_.pointer()) move_first.reset();
+  }
+
+  const shell::Event* steps[] = {nullptr, &event};
+  shell::Event move_event;
+  if (move_first) {
+    move_event = *move_first;
+    steps[0] = &move_event;
+  }
+  for (const shell::Event* step : steps) {
+    if (!step) continue;
+    auto raw = in.translator_.translate(*step);
+    if (!raw) continue;
     const double time = clock_ms();
     if (auto st = in.state_->try_borrow_mut()) {
       in.view_->handle(**st, {std::move(*raw), time});
@@ -205,6 +260,7 @@ shell::Answer EditorWindow::on_event(const shell::Event& event) {
       }
     }
   }
+  follow_text_focus(*window_, in);
   redraw_if_due(in);
   const bool drag = std::holds_alternative<shell::ev::DragEntered>(event) ||
                     std::holds_alternative<shell::ev::DragMoved>(event);
@@ -216,7 +272,7 @@ void EditorWindow::on_timer() {
   if (!held) return;
   Inner& in = **held;
   if (auto info = std::exchange(pending_resize_, std::nullopt)) {
-    if (in.apply_scale(info->scale)) redraw_if_due(in);
+    if (in.apply_scale(in.host_scale_ * info->scale)) redraw_if_due(in);
   }
   if (std::exchange(redraw_pending_, false)) in.present_mode_ = 2;
   for (std::uint8_t command : menu::take()) {
@@ -229,6 +285,7 @@ void EditorWindow::on_timer() {
     }
   }
   in.tick();
+  follow_text_focus(*window_, in);
   redraw_if_due(in);
 }
 
@@ -260,6 +317,7 @@ void EmbeddedWindow::tick() {
   auto held = cell->try_borrow_mut();
   if (!held) return;
   (*held)->tick();
+  EditorWindow::follow_text_focus(*ticker_->window, **held);
   if ((*held)->present_mode_ == 2 || (*held)->view_->damage_pending()) ticker_->window->request_redraw();
 }
 
@@ -270,7 +328,21 @@ void EmbeddedWindow::set_zoom(float zoom) {
   auto held = cell->try_borrow_mut();
   if (!held || !zoom_differs(zoom, (*held)->zoom_)) return;
   (*held)->zoom_ = zoom;
-  const auto [w, h] = logical_size((*held)->base_size_, zoom);
+  const auto [w, h] = window_size((*held)->base_size_, zoom, (*held)->host_scale_);
+  (void)ticker_->window->resize(w, h);
+  ticker_->window->request_redraw();
+}
+
+void EmbeddedWindow::set_host_scale(double scale) {
+  if (!ticker_) return;
+  auto cell = ticker_->inner.lock();
+  if (!cell) return;
+  auto held = cell->try_borrow_mut();
+  if (!held || scale == (*held)->host_scale_ || !usable_host_scale(scale, (*held)->base_size_)) return;
+  Inner& in = **held;
+  in.host_scale_ = scale;
+  (void)in.apply_scale(scale * ticker_->window->scale_factor().value_or(1.0));
+  const auto [w, h] = window_size(in.base_size_, in.zoom_, scale);
   (void)ticker_->window->resize(w, h);
   ticker_->window->request_redraw();
 }
@@ -315,7 +387,8 @@ Result<std::unique_ptr<shell::Handler>> finish_build(std::shared_ptr<shell::Wind
 Result<EmbeddedWindow> open_with(std::uint64_t parent, const EmbedOptions& options, std::unique_ptr<Erased> handoff,
                                  shell::Builder builder, const shell::Opener& opener) {
   put_handoff(std::move(handoff));
-  const auto [w, h] = logical_size(options.size, options.zoom);
+  const double host_scale = usable_host_scale(options.host_scale, options.size) ? options.host_scale : 1.0;
+  const auto [w, h] = window_size(options.size, options.zoom, host_scale);
   auto handle = opener(parent, shell::Settings{options.title, w, h}, std::move(builder));
   take_handoff();
   std::optional<Ticker> ticker = take_ticker();

@@ -5,7 +5,9 @@
 // thread); shared cells found in use are never waited for.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,9 +16,11 @@
 
 #include "quillframe-base/cell.h"
 #include "quillframe-base/result.h"
+#include "quillframe-core/compositor.h"
 #include "quillframe-core/geometry.h"
 #include "quillframe-core/input.h"
 #include "quillframe-core/pixmap.h"
+#include "quillframe-core/raster.h"
 #include "quillframe-host-native/input_translate.h"
 #include "quillframe-host-native/presenter.h"
 #include "quillframe-host-native/shell.h"
@@ -38,6 +42,11 @@ struct EmbedOptions {
   float zoom = 1.0f;
   bool zoom_keys = false;  // keys 1 to 5 choose the zoom
   bool host_keys = true;   // keys go to the host unless a panel takes text
+  // Device pixels per logical pixel the host asked for; the window is
+  // base size x zoom x host_scale pixels, as the host was told. One that is
+  // not finite and positive, or would make the window too large for X at
+  // the largest zoom, counts as 1.
+  double host_scale = 1.0;
 };
 
 // What the window drives of the editor view.
@@ -49,9 +58,11 @@ class View {
   // The damaged pixel rectangles drawn.
   virtual std::vector<IRect> render(EditorState& state, Pixmap& pixmap) = 0;
   virtual std::uint8_t cursor(EditorState& state) = 0;
-  virtual bool takes_text() const = 0;
-  virtual bool has_panel() const = 0;
+  virtual bool takes_text() = 0;
+  virtual bool has_panel() = 0;
   virtual void cancel(EditorState& state) = 0;
+  // The window closes: the view lets go of what it holds in the state.
+  virtual void detach(EditorState&) {}
   virtual void set_badge(std::optional<std::string> text) = 0;
   virtual void set_scale(float scale) = 0;
   // The compositor's frame in pixels (width, height) and whether damage
@@ -113,6 +124,9 @@ class Inner {
   // 0 normal, 1 present the whole window, 2 copy and present the whole frame.
   std::uint8_t present_mode_ = 2;
   std::uint8_t cursor_ = 0;
+  double host_scale_;  // the host's, times the shell's own scale factor
+  bool keys_taken_ = false;
+  bool text_focus_ = false;
   std::shared_ptr<quillframe::presets::PresetIo> preset_io_;  // installed in the state by this window
 };
 
@@ -138,6 +152,9 @@ class EditorWindow final : public shell::Handler {
   void on_timer() override;
 
   const std::shared_ptr<InnerCell>& inner() const { return inner_; }
+
+  // Key input and the keyboard focus follow whether the view takes text.
+  static void follow_text_focus(shell::Window& window, Inner& inner);
 
  private:
   EditorWindow(std::shared_ptr<shell::Window> window, std::shared_ptr<InnerCell> inner)
@@ -166,6 +183,9 @@ class EmbeddedWindow {
   // The host timer: services the window system, then the periodic work.
   void tick();
   void set_zoom(float zoom);
+  // A new host scale: the view is scaled at once and the window resized to
+  // the size the host is told. A scale the window cannot take is ignored.
+  void set_host_scale(double scale);
   void set_badge(std::optional<std::string> text);
   void close();
 
@@ -245,6 +265,88 @@ Result<EmbeddedWindow> open_embedded(std::uint64_t parent, const EmbedOptions& o
   return open_with(parent, options,
                    std::make_unique<Boxed<ViewInputs<Raster>>>(ViewInputs<Raster>{std::move(state), std::move(raster)}),
                    std::move(builder), opener);
+}
+
+// --- The editor view as the window drives it ------------------------------
+
+using quillframe_core::compositor::Compositor;
+using quillframe_core::raster::RasterSource;
+
+// The view's compositor, whether the view offers it as a member or through
+// an accessor.
+template <class V>
+const Compositor& compositor_of(const V& view) {
+  if constexpr (requires { view.compositor(); }) {
+    return view.compositor();
+  } else {
+    return view.compositor;
+  }
+}
+
+// An editor view type: built over the state and the faceplate images, then
+// ticked, handed raw input, rendered, asked for its cursor and whether its
+// top panel takes text, cancelled, given the badge and the device scale. Its
+// compositor tells the frame size and pending damage; top_panel_rect tells
+// whether a panel is open.
+template <class V>
+concept EmbeddableView =
+    std::constructible_from<V, EditorState&, std::unique_ptr<RasterSource>> &&
+    requires(V& v, EditorState& s, const quillframe_core::input::RawEvent& e, Pixmap& p) {
+      v.tick(s, 0.0);
+      v.handle(s, e);
+      v.render(s, p);
+      { v.cursor(s) } -> std::convertible_to<std::uint8_t>;
+      { v.takes_text() } -> std::convertible_to<bool>;
+      v.cancel(s);
+      v.set_badge(std::optional<std::string>{});
+      v.set_scale(1.0f);
+      { v.top_panel_rect().has_value() } -> std::convertible_to<bool>;
+      { compositor_of(v) } -> std::same_as<const Compositor&>;
+    };
+
+template <EmbeddableView V>
+class ViewOf final : public View {
+ public:
+  ViewOf(EditorState& state, std::unique_ptr<RasterSource> raster) : view_(state, std::move(raster)) {}
+
+  void tick(EditorState& state, double now_ms) override { view_.tick(state, now_ms); }
+  void handle(EditorState& state, const quillframe_core::input::RawEvent& event) override {
+    view_.handle(state, event);
+  }
+  std::vector<IRect> render(EditorState& state, Pixmap& pixmap) override {
+    const auto& drawn = view_.render(state, pixmap);
+    return std::vector<IRect>(std::begin(drawn), std::end(drawn));
+  }
+  std::uint8_t cursor(EditorState& state) override { return static_cast<std::uint8_t>(view_.cursor(state)); }
+  bool takes_text() override { return view_.takes_text(); }
+  bool has_panel() override { return view_.top_panel_rect().has_value(); }
+  void cancel(EditorState& state) override { view_.cancel(state); }
+  void detach(EditorState& state) override {
+    if constexpr (requires { view_.detach(state); }) view_.detach(state);
+  }
+  void set_badge(std::optional<std::string> text) override { view_.set_badge(std::move(text)); }
+  void set_scale(float scale) override { view_.set_scale(scale); }
+  std::pair<std::uint32_t, std::uint32_t> frame_size() const override { return compositor_of(view_).frame_size(); }
+  bool damage_pending() const override { return !compositor_of(view_).damage_list().empty(); }
+
+  V& view() { return view_; }
+
+ private:
+  V view_;
+};
+
+template <EmbeddableView V>
+Result<std::unique_ptr<View>> make_view_of(EditorState& state, std::unique_ptr<RasterSource> raster) {
+  return std::unique_ptr<View>(std::make_unique<ViewOf<V>>(state, std::move(raster)));
+}
+
+// Opens the editor window of view type V in the host's X11 window `parent`
+// around the shared editor state and the faceplate image source.
+template <EmbeddableView V>
+Result<EmbeddedWindow> open_embedded(std::uint64_t parent, const EmbedOptions& options, Shared<EditorState> state,
+                                     std::unique_ptr<RasterSource> raster,
+                                     const shell::Opener& opener = x11_opener()) {
+  return open_embedded<RasterSource>(parent, options, std::move(state), std::move(raster), &make_view_of<V>, opener);
 }
 
 // The cursor table: editor cursor index to window cursor (arrow beyond 7).

@@ -56,7 +56,25 @@ namespace quillframe_host_native::x11 {
   X(xcb_open_font_checked)               \
   X(xcb_close_font)                      \
   X(xcb_create_glyph_cursor)             \
-  X(xcb_free_cursor)
+  X(xcb_free_cursor)                     \
+  X(xcb_create_colormap)                 \
+  X(xcb_free_colormap)                   \
+  X(xcb_set_input_focus)                 \
+  X(xcb_send_event)                      \
+  X(xcb_convert_selection)               \
+  X(xcb_get_property)                    \
+  X(xcb_get_property_reply)              \
+  X(xcb_get_property_value)              \
+  X(xcb_get_property_value_length)       \
+  X(xcb_delete_property)                 \
+  X(xcb_translate_coordinates)           \
+  X(xcb_translate_coordinates_reply)     \
+  X(xcb_query_tree)                      \
+  X(xcb_query_tree_reply)                \
+  X(xcb_query_tree_children)             \
+  X(xcb_query_tree_children_length)      \
+  X(xcb_set_selection_owner)             \
+  X(xcb_warp_pointer)
 
 #define QF_XCB_SHM_FUNCTIONS(X)   \
   X(xcb_shm_query_version)        \

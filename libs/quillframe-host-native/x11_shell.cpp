@@ -1,15 +1,17 @@
 #include "quillframe-host-native/x11_shell.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "quillframe-base/numeric.h"
-#include "quillframe-base/utf8.h"
 #include "quillframe-host-native/x11_api.h"
+#include "quillframe-host-native/x11_keyboard.h"
 #include "quillframe-host-native/x11_surface.h"
 
 namespace quillframe_host_native::shell {
@@ -20,23 +22,35 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint32_t kEventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
-                                     XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_BUTTON_PRESS |
-                                     XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_ENTER_WINDOW |
-                                     XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_KEY_PRESS |
-                                     XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE;
+constexpr std::uint32_t kBaseEventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                         XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_BUTTON_PRESS |
+                                         XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_ENTER_WINDOW |
+                                         XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_FOCUS_CHANGE;
+// Selected only while the editor takes keys; otherwise they propagate to the
+// host's windows.
+constexpr std::uint32_t kKeyEventMask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
 
 // Glyphs of the standard cursor font, in the order of Cursor.
 constexpr std::uint16_t kCursorGlyphs[] = {68, 60, 52, 116, 108, 12, 14, 152};
 
-std::uint16_t pixels(double logical) {
-  return static_cast<std::uint16_t>(std::clamp(quillframe_base::num::round(logical), 1.0, 32767.0));
-}
+// The drag-and-drop protocol version this window speaks.
+constexpr std::uint32_t kXdndVersion = 5;
+// The largest file list a drop may carry, in 32-bit units of a property read.
+constexpr std::uint32_t kMaxDropWords = (1u << 20) / 4;
 
-std::string utf8(char32_t c) {
-  std::string s;
-  quillframe_base::utf8::encode(c, s);
-  return s;
+constexpr const char* kAtomNames[] = {
+    "XdndAware",  "XdndEnter",    "XdndPosition",   "XdndStatus",    "XdndLeave",     "XdndDrop",
+    "XdndFinished", "XdndSelection", "XdndTypeList", "XdndActionCopy", "text/uri-list", "QUILLFRAME_DROP",
+};
+struct Atoms {
+  xcb_atom_t aware, enter, position, status, leave, drop, finished, selection, type_list, action_copy, uri_list,
+      drop_property;
+};
+
+// A window side in pixels, 1 to 32767 (X's limit); NaN gives 1.
+std::uint16_t pixels(double logical) {
+  namespace num = quillframe_base::num;
+  return static_cast<std::uint16_t>(std::clamp(num::sat_cast<std::int32_t>(num::round(logical)), 1, 32767));
 }
 
 Modifiers modifiers(std::uint16_t state) {
@@ -62,10 +76,45 @@ MouseButton mouse_button(std::uint8_t detail) {
   }
 }
 
+// A 24-bit true-colour visual with 0x00RRGGBB channels on the screen whose
+// root window is `root`.
+std::optional<xcb_visualid_t> true_colour_visual(const x11::Api& x, xcb_connection_t* c, xcb_window_t root) {
+  for (auto s = x.xcb_setup_roots_iterator(x.xcb_get_setup(c)); s.rem; x.xcb_screen_next(&s)) {
+    if (s.data->root != root) continue;
+    for (auto d = x.xcb_screen_allowed_depths_iterator(s.data); d.rem; x.xcb_depth_next(&d)) {
+      if (d.data->depth != 24) continue;
+      for (auto v = x.xcb_depth_visuals_iterator(d.data); v.rem; x.xcb_visualtype_next(&v)) {
+        const xcb_visualtype_t& t = *v.data;
+        if (t._class == XCB_VISUAL_CLASS_TRUE_COLOR && t.red_mask == 0xFF0000u && t.green_mask == 0xFF00u &&
+            t.blue_mask == 0xFFu)
+          return t.visual_id;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 struct Timer {
   TimerId id;
   Clock::duration period;
   Clock::time_point due;
+};
+
+// A drag over the window, between XdndEnter and the end of its drop.
+struct Drag {
+  xcb_window_t source = 0;
+  std::uint32_t version = 0;
+  bool files = false;  // offers text/uri-list
+  bool entered = false;
+  bool dropping = false;
+  Position pos;
 };
 
 class X11Window final : public Window {
@@ -75,9 +124,12 @@ class X11Window final : public Window {
 
   void close() {
     if (!c_) return;
+    keyboard_.reset();
     for (xcb_cursor_t cur : cursors_)
       if (cur) x_.xcb_free_cursor(c_, cur);
+    if (font_) x_.xcb_close_font(c_, font_);
     if (window_) x_.xcb_destroy_window(c_, window_);
+    if (colormap_) x_.xcb_free_colormap(c_, colormap_);
     x_.xcb_flush(c_);
     x_.xcb_disconnect(c_);
     c_ = nullptr;
@@ -126,6 +178,34 @@ class X11Window final : public Window {
     x_.xcb_flush(c_);
     return {};
   }
+
+  void set_key_input(bool take) override {
+    // Without a keymap the editor cannot name keys: they stay with the host.
+    keys_ = take && keyboard_.has_value();
+    if (!usable()) return;
+    const std::uint32_t mask = kBaseEventMask | (keys_ ? kKeyEventMask : 0);
+    x_.xcb_change_window_attributes(c_, window_, XCB_CW_EVENT_MASK, &mask);
+    x_.xcb_flush(c_);
+  }
+
+  void set_text_focus(bool take) override {
+    if (!usable()) return;
+    auto* reply = x_.xcb_get_input_focus_reply(c_, x_.xcb_get_input_focus(c_), nullptr);
+    const xcb_window_t current = reply ? reply->focus : XCB_NONE;
+    std::free(reply);
+    if (take) {
+      if (current != window_) focus_before_ = current;
+      x_.xcb_set_input_focus(c_, XCB_INPUT_FOCUS_PARENT, window_, XCB_CURRENT_TIME);
+    } else if (current == window_) {
+      // Back to whoever held it, else to the host's window; PointerRoot is
+      // handed back as itself.
+      const xcb_window_t to = focus_before_ != XCB_NONE ? focus_before_ : parent_;
+      x_.xcb_set_input_focus(c_, XCB_INPUT_FOCUS_PARENT, to, XCB_CURRENT_TIME);
+      focus_before_ = XCB_NONE;
+    }
+    x_.xcb_flush(c_);
+  }
+
   void request_redraw() override { redraw_ = true; }
 
   Result<TimerId> start_timer(std::uint64_t period_ns) override {
@@ -147,19 +227,38 @@ class X11Window final : public Window {
 
   bool usable() const { return c_ && !x_.xcb_connection_has_error(c_); }
 
+  void send_to_source(xcb_atom_t type, std::uint32_t d1, std::uint32_t d2, std::uint32_t d3, std::uint32_t d4) {
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = drag_.source;
+    m.type = type;
+    m.data.data32[0] = window_;
+    m.data.data32[1] = d1;
+    m.data.data32[2] = d2;
+    m.data.data32[3] = d3;
+    m.data.data32[4] = d4;
+    x_.xcb_send_event(c_, 0, drag_.source, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
+    x_.xcb_flush(c_);
+  }
+
   const x11::Api& x_;
   xcb_connection_t* c_;
   xcb_window_t window_ = 0;
+  xcb_window_t parent_ = 0;
+  xcb_window_t root_ = 0;
   xcb_visualid_t visual_ = 0;
+  xcb_colormap_t colormap_ = 0;
   xcb_font_t font_ = 0;
   xcb_cursor_t cursors_[std::size(kCursorGlyphs)] = {};
   bool redraw_ = false;
+  bool keys_ = false;
+  xcb_window_t focus_before_ = XCB_NONE;
   std::vector<Timer> timers_;
   TimerId last_timer_ = 0;
-  // Core keyboard mapping.
-  std::uint8_t min_keycode_ = 0;
-  std::uint8_t syms_per_code_ = 0;
-  std::vector<xcb_keysym_t> keysyms_;
+  std::optional<x11::Keyboard> keyboard_;
+  Atoms atoms_{};
+  Drag drag_;
   std::uint16_t width_ = 0, height_ = 0;
 };
 
@@ -233,11 +332,11 @@ class X11Handle final : public Handle {
           handler_->on_event(ev::WheelScrolled{d, modifiers(b.state)});
           return false;
         }
-        handler_->on_event(ev::PointerMoved{{double(b.event_x), double(b.event_y)}, modifiers(b.state)});
+        const Position at{double(b.event_x), double(b.event_y)};
         if (press) {
-          handler_->on_event(ev::ButtonPressed{mouse_button(b.detail), modifiers(b.state)});
+          handler_->on_event(ev::ButtonPressed{mouse_button(b.detail), modifiers(b.state), at});
         } else {
-          handler_->on_event(ev::ButtonReleased{mouse_button(b.detail), modifiers(b.state)});
+          handler_->on_event(ev::ButtonReleased{mouse_button(b.detail), modifiers(b.state), at});
         }
         return false;
       }
@@ -252,24 +351,120 @@ class X11Handle final : public Handle {
       case XCB_FOCUS_OUT: handler_->on_event(ev::FocusLost{}); return false;
       case XCB_KEY_PRESS:
       case XCB_KEY_RELEASE: {
+        // Key events that arrive before the mask change took effect are for
+        // the host as well.
+        if (!w.keys_ || !w.keyboard_) return false;
         const auto& k = reinterpret_cast<const xcb_key_press_event_t&>(e);
-        const Modifiers mods = modifiers(k.state);
-        auto [name, character] = key_for_keysym(keysym(k.detail, mods.shift));
-        handler_->on_event(ev::Keyboard{std::move(name), character, (e.response_type & 0x7F) == XCB_KEY_PRESS, mods});
+        auto [name, character] = w.keyboard_->key(k.detail, k.state);
+        handler_->on_event(
+            ev::Keyboard{std::move(name), character, (e.response_type & 0x7F) == XCB_KEY_PRESS, modifiers(k.state)});
         return false;
       }
+      case XCB_MAPPING_NOTIFY: {
+        const auto& m = reinterpret_cast<const xcb_mapping_notify_event_t&>(e);
+        if (m.request == XCB_MAPPING_KEYBOARD && w.keyboard_) w.keyboard_->reload();
+        return false;
+      }
+      case XCB_CLIENT_MESSAGE: drag_message(reinterpret_cast<const xcb_client_message_event_t&>(e)); return false;
+      case XCB_SELECTION_NOTIFY: drop_data(reinterpret_cast<const xcb_selection_notify_event_t&>(e)); return false;
       default: return false;
     }
   }
 
-  xcb_keysym_t keysym(std::uint8_t code, bool shift) const {
-    const X11Window& w = *window_;
-    if (w.syms_per_code_ == 0 || code < w.min_keycode_) return 0;
-    const std::size_t base = std::size_t{static_cast<std::uint8_t>(code - w.min_keycode_)} * w.syms_per_code_;
-    if (base >= w.keysyms_.size()) return 0;
-    const xcb_keysym_t plain = w.keysyms_[base];
-    if (shift && w.syms_per_code_ > 1 && w.keysyms_[base + 1] != 0) return w.keysyms_[base + 1];
-    return plain;
+  // XDND: the source announces a drag (Enter), moves it (Position), leaves
+  // or drops; the dropped file list is read from the selection.
+  void drag_message(const xcb_client_message_event_t& m) {
+    X11Window& w = *window_;
+    const Atoms& a = w.atoms_;
+    if (m.format != 32 || m.window != w.window_) return;
+    const auto* d = m.data.data32;
+    if (m.type == a.enter) {
+      w.drag_ = Drag{};
+      w.drag_.source = d[0];
+      w.drag_.version = d[1] >> 24;
+      w.drag_.files = offers_files(d);
+    } else if (m.type == a.position) {
+      if (d[0] != w.drag_.source || w.drag_.dropping) return;
+      const auto rx = static_cast<std::int16_t>(d[2] >> 16), ry = static_cast<std::int16_t>(d[2] & 0xFFFF);
+      w.drag_.pos = local(rx, ry);
+      DropData data;
+      const Answer answer = std::exchange(w.drag_.entered, true)
+                                ? handler_->on_event(ev::DragMoved{w.drag_.pos, {}, data})
+                                : handler_->on_event(ev::DragEntered{w.drag_.pos, {}, data});
+      const bool accept = w.drag_.files && answer == Answer::AcceptCopy;
+      // Bit 1 asks for a position message at every move.
+      w.send_to_source(a.status, (accept ? 1u : 0u) | 2u, 0, 0, accept ? a.action_copy : XCB_NONE);
+    } else if (m.type == a.leave) {
+      if (d[0] != w.drag_.source) return;
+      if (w.drag_.entered) handler_->on_event(ev::DragLeft{});
+      w.drag_ = Drag{};
+    } else if (m.type == a.drop) {
+      if (d[0] != w.drag_.source) return;
+      if (!w.drag_.files) {
+        finish(false);
+        return;
+      }
+      w.drag_.dropping = true;
+      w.x_.xcb_convert_selection(w.c_, w.window_, a.selection, a.uri_list, a.drop_property, d[2]);
+      w.x_.xcb_flush(w.c_);
+    }
+  }
+
+  bool offers_files(const std::uint32_t* d) const {
+    X11Window& w = *window_;
+    if (!(d[1] & 1u)) return d[2] == w.atoms_.uri_list || d[3] == w.atoms_.uri_list || d[4] == w.atoms_.uri_list;
+    // More than three types: the full list is a property of the source.
+    auto* reply = w.x_.xcb_get_property_reply(
+        w.c_, w.x_.xcb_get_property(w.c_, 0, d[0], w.atoms_.type_list, XCB_ATOM_ATOM, 0, 1024), nullptr);
+    if (!reply) return false;
+    bool found = false;
+    if (reply->format == 32) {
+      const auto* types = static_cast<const xcb_atom_t*>(w.x_.xcb_get_property_value(reply));
+      const int n = w.x_.xcb_get_property_value_length(reply) / 4;
+      found = std::find(types, types + n, w.atoms_.uri_list) != types + n;
+    }
+    std::free(reply);
+    return found;
+  }
+
+  Position local(std::int16_t root_x, std::int16_t root_y) const {
+    X11Window& w = *window_;
+    auto* r = w.x_.xcb_translate_coordinates_reply(
+        w.c_, w.x_.xcb_translate_coordinates(w.c_, w.root_, w.window_, root_x, root_y), nullptr);
+    if (!r) return {};
+    const Position p{double(r->dst_x), double(r->dst_y)};
+    std::free(r);
+    return p;
+  }
+
+  void drop_data(const xcb_selection_notify_event_t& s) {
+    X11Window& w = *window_;
+    if (!w.drag_.dropping || s.requestor != w.window_ || s.selection != w.atoms_.selection) return;
+    std::optional<std::vector<std::string>> files;
+    if (s.property != XCB_NONE) {
+      auto* reply = w.x_.xcb_get_property_reply(
+          w.c_, w.x_.xcb_get_property(w.c_, 1, w.window_, s.property, XCB_GET_PROPERTY_TYPE_ANY, 0, kMaxDropWords),
+          nullptr);
+      if (reply && reply->format == 8) {
+        const std::string_view text(static_cast<const char*>(w.x_.xcb_get_property_value(reply)),
+                                    static_cast<std::size_t>(w.x_.xcb_get_property_value_length(reply)));
+        auto paths = files_from_uri_list(text);
+        if (!paths.empty()) files = std::move(paths);
+      }
+      std::free(reply);
+    }
+    if (files) {
+      handler_->on_event(ev::DragDropped{w.drag_.pos, {}, DropData{std::move(files)}});
+    } else {
+      handler_->on_event(ev::DragLeft{});
+    }
+    finish(files.has_value());
+  }
+
+  void finish(bool accepted) {
+    X11Window& w = *window_;
+    w.send_to_source(w.atoms_.finished, accepted ? 1u : 0u, accepted ? w.atoms_.action_copy : XCB_NONE, 0, 0);
+    w.drag_ = Drag{};
   }
 
   std::shared_ptr<X11Window> window_;
@@ -278,26 +473,43 @@ class X11Handle final : public Handle {
 
 }  // namespace
 
-std::pair<std::string, bool> key_for_keysym(std::uint32_t k) {
-  if ((k >= 0x20 && k <= 0x7E) || (k >= 0xA0 && k <= 0xFF)) return {utf8(static_cast<char32_t>(k)), true};
-  if ((k & 0xFF000000u) == 0x01000000u) return {utf8(static_cast<char32_t>(k & 0x00FFFFFFu)), true};
-  struct Named {
-    std::uint32_t sym;
-    const char* name;
-  };
-  static constexpr Named kNamed[] = {
-      {0xFF0D, "Enter"},     {0xFF8D, "Enter"},      {0xFF1B, "Escape"},   {0xFF08, "Backspace"},
-      {0xFFFF, "Delete"},    {0xFF9F, "Delete"},     {0xFF09, "Tab"},      {0xFE20, "Tab"},
-      {0xFF51, "ArrowLeft"}, {0xFF52, "ArrowUp"},    {0xFF53, "ArrowRight"}, {0xFF54, "ArrowDown"},
-      {0xFF50, "Home"},      {0xFF57, "End"},        {0xFF55, "PageUp"},   {0xFF56, "PageDown"},
-      {0xFFE1, "Shift"},     {0xFFE2, "Shift"},      {0xFFE3, "Control"},  {0xFFE4, "Control"},
-      {0xFFE5, "CapsLock"},  {0xFFE7, "Meta"},       {0xFFE8, "Meta"},     {0xFFE9, "Alt"},
-      {0xFFEA, "Alt"},       {0xFFEB, "Super"},      {0xFFEC, "Super"},    {0xFE03, "AltGraph"},
-      {0xFF7F, "NumLock"},
-  };
-  for (const Named& n : kNamed)
-    if (n.sym == k) return {n.name, false};
-  return {"Unidentified", false};
+std::vector<std::string> files_from_uri_list(std::string_view list) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < list.size()) {
+    std::size_t end = list.find('\n', start);
+    if (end == std::string_view::npos) end = list.size();
+    std::string_view line = list.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    constexpr std::string_view kScheme = "file://";
+    if (line.substr(0, kScheme.size()) != kScheme) continue;
+    line.remove_prefix(kScheme.size());
+    const std::size_t slash = line.find('/');
+    if (slash == std::string_view::npos) continue;
+    const std::string_view host = line.substr(0, slash);
+    if (!host.empty() && host != "localhost") continue;
+    const std::string_view encoded = line.substr(slash);
+    std::string path;
+    bool ok = true;
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+      if (encoded[i] != '%') {
+        path += encoded[i];
+        continue;
+      }
+      const int hi = i + 2 < encoded.size() ? hex_digit(encoded[i + 1]) : -1;
+      const int lo = hi >= 0 ? hex_digit(encoded[i + 2]) : -1;
+      if (lo < 0 || (hi == 0 && lo == 0)) {
+        ok = false;
+        break;
+      }
+      path += static_cast<char>(hi * 16 + lo);
+      i += 2;
+    }
+    if (ok) out.push_back(std::move(path));
+  }
+  return out;
 }
 
 Result<std::unique_ptr<Handle>> open_x11(std::uint64_t parent, const Settings& settings, Builder builder,
@@ -314,36 +526,53 @@ Result<std::unique_ptr<Handle>> open_x11(std::uint64_t parent, const Settings& s
   auto window = std::make_shared<X11Window>(x, c);
   const auto parent_id = static_cast<xcb_window_t>(parent);
 
-  auto* attrs = x.xcb_get_window_attributes_reply(c, x.xcb_get_window_attributes(c, parent_id), nullptr);
-  if (!attrs) return err("the parent window does not exist");
-  window->visual_ = attrs->visual;
-  std::free(attrs);
+  auto* geometry = x.xcb_get_geometry_reply(c, x.xcb_get_geometry(c, parent_id), nullptr);
+  if (!geometry) return err("the parent window does not exist");
+  window->root_ = geometry->root;
+  std::free(geometry);
+  window->parent_ = parent_id;
+  const auto visual = true_colour_visual(x, c, window->root_);
+  if (!visual) return err("the X server offers no 24-bit true-colour visual");
+  window->visual_ = *visual;
+
+  xcb_intern_atom_cookie_t cookies[std::size(kAtomNames)];
+  for (std::size_t i = 0; i < std::size(kAtomNames); ++i)
+    cookies[i] = x.xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(kAtomNames[i])), kAtomNames[i]);
+  std::array<xcb_atom_t, std::size(kAtomNames)> atoms{};
+  for (std::size_t i = 0; i < std::size(kAtomNames); ++i) {
+    if (auto* r = x.xcb_intern_atom_reply(c, cookies[i], nullptr)) {
+      atoms[i] = r->atom;
+      std::free(r);
+    }
+  }
+  static_assert(sizeof(Atoms) == sizeof(atoms));
+  std::memcpy(&window->atoms_, atoms.data(), sizeof(Atoms));
+
+  // A colormap of the chosen visual: the window need not share the host's.
+  window->colormap_ = x.xcb_generate_id(c);
+  x.xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, window->colormap_, window->root_, window->visual_);
 
   window->width_ = pixels(settings.width);
   window->height_ = pixels(settings.height);
   const xcb_window_t id = x.xcb_generate_id(c);
-  const std::uint32_t values[] = {0, kEventMask};  // black background until the first present
+  // Black background until the first present.
+  const std::uint32_t values[] = {0, 0, kBaseEventMask, window->colormap_};
   if (xcb_generic_error_t* e = x.xcb_request_check(
-          c, x.xcb_create_window_checked(c, XCB_COPY_FROM_PARENT, id, parent_id, 0, 0, window->width_,
-                                         window->height_, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                                         XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values))) {
+          c, x.xcb_create_window_checked(c, 24, id, parent_id, 0, 0, window->width_, window->height_, 0,
+                                         XCB_WINDOW_CLASS_INPUT_OUTPUT, window->visual_,
+                                         XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK |
+                                             XCB_CW_COLORMAP,
+                                         values))) {
     std::free(e);
     return err("could not create the editor window");
   }
   window->window_ = id;
   x.xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         static_cast<std::uint32_t>(settings.title.size()), settings.title.data());
+  if (window->atoms_.aware != XCB_NONE)
+    x.xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, window->atoms_.aware, XCB_ATOM_ATOM, 32, 1, &kXdndVersion);
 
-  const xcb_setup_t* setup = x.xcb_get_setup(c);
-  const std::uint8_t count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-  if (auto* map = x.xcb_get_keyboard_mapping_reply(c, x.xcb_get_keyboard_mapping(c, setup->min_keycode, count),
-                                                   nullptr)) {
-    const xcb_keysym_t* syms = x.xcb_get_keyboard_mapping_keysyms(map);
-    window->keysyms_.assign(syms, syms + map->length);
-    window->min_keycode_ = setup->min_keycode;
-    window->syms_per_code_ = map->keysyms_per_keycode;
-    std::free(map);
-  }
+  window->keyboard_ = x11::Keyboard::open(c);
   x.xcb_map_window(c, id);
   x.xcb_flush(c);
 

@@ -29,6 +29,11 @@ struct PluginUi {
   std::size_t frame;  // words of the engine's display frame
   std::string_view id;
   std::array<const char*, 3> features;  // nul-terminated
+
+  // The faceplate image source for an editor window: the record's images
+  // with an empty cache and the placeholder colour. The record must outlive
+  // it (records are static).
+  std::unique_ptr<quillframe_core::raster::RasterSource> raster() const;
 };
 
 // "PluginUi { vendor: .., product: .., version: .., frame: .., .. }".

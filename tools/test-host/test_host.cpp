@@ -78,10 +78,12 @@ Host::Host() {
     Host* self = host_of(h);
     self->record.timers_registered.push_back(period);
     *id = self->next_timer_++;
+    self->record.timers_live.push_back(*id);
     return true;
   };
   timer_.unregister_timer = [](const abi::Host* h, abi::clap_id id) {
     host_of(h)->record.timers_unregistered.push_back(id);
+    std::erase(host_of(h)->record.timers_live, id);
     return true;
   };
 

@@ -47,6 +47,7 @@ struct Record {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> resize_requests;
   std::vector<std::uint32_t> timers_registered;  // periods
   std::vector<abi::clap_id> timers_unregistered;
+  std::vector<abi::clap_id> timers_live;  // registered and not yet unregistered
 };
 
 class Host {

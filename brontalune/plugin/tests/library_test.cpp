@@ -76,7 +76,7 @@ TEST_F(Library, DescriptorPortsAndLatency) {
   EXPECT_EQ(n.supported_dialects, 3u);
   const auto* latency = static_cast<const abi::PluginLatency*>(plugin->get_extension(plugin, abi::kExtLatency));
   EXPECT_EQ(latency->get(plugin), 0u);
-  EXPECT_EQ(plugin->get_extension(plugin, abi::kExtGui), nullptr);
+  EXPECT_NE(plugin->get_extension(plugin, abi::kExtGui), nullptr);
 }
 
 TEST_F(Library, EveryParamInfoAndItsText) {

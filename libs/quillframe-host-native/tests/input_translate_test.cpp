@@ -18,12 +18,12 @@ T as(const std::optional<RawKind>& k) {
 
 TEST(Translator, PointerPositionsAreLogicalAndForgottenOnScaleChange) {
   Translator t(1.5, 1.0);
-  auto press = as<raw::Press>(t.translate(shell::ev::ButtonPressed{{shell::MouseButton::Left}, {}}));
+  auto press = as<raw::Press>(t.translate(shell::ev::ButtonPressed{{shell::MouseButton::Left}, {}, {}}));
   EXPECT_EQ(press.pos, (Point{-1, -1}));
 
   auto move = as<raw::Move>(t.translate(shell::ev::PointerMoved{{300, 150}, {}}));
   EXPECT_EQ(move.pos, (Point{200, 100}));
-  auto release = as<raw::Release>(t.translate(shell::ev::ButtonReleased{{shell::MouseButton::Right}, {}}));
+  auto release = as<raw::Release>(t.translate(shell::ev::ButtonReleased{{shell::MouseButton::Right}, {}, {}}));
   EXPECT_EQ(release.pos, (Point{200, 100}));
   EXPECT_EQ(release.button, PointerButton::Right);
 

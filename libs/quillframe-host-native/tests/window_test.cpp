@@ -7,6 +7,7 @@
 
 #include "quillframe-host-native/menu_queue.h"
 #include "quillframe/tests/editor_fixture.h"
+#include "stand_in_view.h"
 
 namespace quillframe_host_native::window {
 namespace {
@@ -37,8 +38,8 @@ class StandInView final : public View {
     return std::exchange(p_->next_damage, {});
   }
   std::uint8_t cursor(EditorState&) override { return p_->cursor; }
-  bool takes_text() const override { return p_->text; }
-  bool has_panel() const override { return p_->panel; }
+  bool takes_text() override { return p_->text; }
+  bool has_panel() override { return p_->panel; }
   void cancel(EditorState&) override { ++p_->cancels; }
   void set_badge(std::optional<std::string> t) override {
     p_->badges.push_back(std::move(t));
@@ -106,6 +107,8 @@ class FakeWindow final : public shell::Window {
     cursors.push_back(c);
     return {};
   }
+  void set_key_input(bool take) override { key_input.push_back(take); }
+  void set_text_focus(bool take) override { text_focus.push_back(take); }
   void request_redraw() override { ++redraws; }
   Result<shell::TimerId> start_timer(std::uint64_t period) override {
     if (fail_timer) return err("no timers");
@@ -122,6 +125,7 @@ class FakeWindow final : public shell::Window {
   std::vector<std::pair<double, double>> resizes;
   int shows = 0, hides = 0, redraws = 0;
   std::vector<shell::Cursor> cursors;
+  std::vector<bool> key_input, text_focus;
   std::vector<std::uint64_t> periods;
   std::vector<shell::TimerId> running;
   bool fail_timer = false;
@@ -395,6 +399,108 @@ TEST_F(WindowTest, BadgeAndShowHideReachTheWindowUntilClosed) {
   EXPECT_EQ(probe->badges.size(), 1u);
   EXPECT_EQ(window->shows, 1);
   EXPECT_EQ(window->hides, 1);
+}
+
+TEST_F(WindowTest, AClickRightAfterAZoomChangeLandsWhereItWasMade) {
+  auto w = open(options());
+  ASSERT_TRUE(w);
+  handler().on_event(ev::PointerMoved{{4, 4}, {}});
+  w->set_zoom(2.0f);
+  ASSERT_TRUE(handler().resized({40, 20, 1.0}));  // forgets the pointer
+  probe->events.clear();
+  handler().on_event(ev::ButtonPressed{{shell::MouseButton::Left}, {}, {20, 10}});
+  handler().on_event(ev::ButtonReleased{{shell::MouseButton::Left}, {}, {20, 10}});
+  namespace raw = quillframe_core::input::raw;
+  ASSERT_EQ(probe->events.size(), 3u);  // the move only where the pointer was not known
+  EXPECT_EQ(std::get<raw::Move>(probe->events[0].kind).pos, (quillframe_core::geom::Point{10, 5}));
+  EXPECT_EQ(std::get<raw::Press>(probe->events[1].kind).pos, (quillframe_core::geom::Point{10, 5}));
+  EXPECT_EQ(std::get<raw::Release>(probe->events[2].kind).pos, (quillframe_core::geom::Point{10, 5}));
+}
+
+TEST_F(WindowTest, TheHostScaleSizesTheWindowAndSurvivesResizes) {
+  EmbedOptions o = options(1.5f);
+  o.host_scale = 2.0;
+  auto w = open(o);
+  ASSERT_TRUE(w) << w.error();
+  EXPECT_EQ(settings.width, 60.0);  // 20 x 1.5 x 2
+  EXPECT_EQ(settings.height, 30.0);
+  EXPECT_EQ(probe->scales, std::vector<float>{3.0f});
+  ASSERT_TRUE(handler().resized({60, 30, 1.0}));  // the shell knows no scale of its own
+  EXPECT_EQ(probe->scales.back(), 3.0f);
+  w->set_zoom(1.0f);
+  EXPECT_EQ(window->resizes, (std::vector<std::pair<double, double>>{{40, 20}}));
+
+  // The host changes its scale with the window open.
+  w->set_host_scale(1.5);
+  EXPECT_EQ(probe->scales.back(), 1.5f);
+  EXPECT_EQ(window->surface->size, (std::pair<std::uint32_t, std::uint32_t>{30, 15}));
+  EXPECT_EQ(window->resizes.back(), (std::pair<double, double>{30, 15}));
+}
+
+TEST_F(WindowTest, KeysAndFocusAreTakenOnlyWhileTheViewTakesText) {
+  auto w = open(options());
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(window->key_input.empty());  // keys stay with the host
+  EXPECT_TRUE(window->text_focus.empty());
+  probe->text = true;
+  handler().on_event(ev::PointerMoved{{1, 1}, {}});
+  EXPECT_EQ(window->key_input, std::vector<bool>{true});
+  EXPECT_EQ(window->text_focus, std::vector<bool>{true});
+  probe->text = false;
+  w->tick();  // a host tick may close the field
+  EXPECT_EQ(window->key_input, (std::vector<bool>{true, false}));
+  EXPECT_EQ(window->text_focus, (std::vector<bool>{true, false}));
+
+  // Zoom keys need every key; so does an editor that keeps keys from the host.
+  auto z = open(options(1.0f, true, true));
+  ASSERT_TRUE(z);
+  EXPECT_EQ(window->key_input.back(), true);
+  EXPECT_EQ(window->text_focus.size(), 2u);
+}
+
+// The editor view type as the window drives it: built over the state and
+// the image source, sized by its compositor.
+struct EditorViewTest : WindowTest {
+  Result<EmbeddedWindow> open_view(EmbedOptions o) {
+    shell::Opener opener = [this](std::uint64_t, const shell::Settings& s,
+                                  shell::Builder b) -> Result<std::unique_ptr<shell::Handle>> {
+      settings = s;
+      auto h = b(window);
+      if (!h) return err(h.error());
+      auto handle = std::make_unique<FakeHandle>(std::move(*h), &closed);
+      this->handle = handle.get();
+      return std::unique_ptr<shell::Handle>(std::move(handle));
+    };
+    return open_embedded<testing::StandInView>(42, o, state, testing::blank_raster(), opener);
+  }
+  testing::ViewProbe& seen = testing::view_probe();
+};
+
+TEST_F(EditorViewTest, OpensTheViewAtTheCompositorsFrameAndDropsItOnClose) {
+  seen = {};
+  EmbedOptions o{"Brontalune", {1120, 570}, 1.25f, true, true, 2.0};
+  auto w = open_view(o);
+  ASSERT_TRUE(w) << w.error();
+  EXPECT_EQ(seen.built, 1);
+  EXPECT_EQ(seen.scales, std::vector<float>{2.5f});
+  EXPECT_EQ(window->surface->size, (std::pair<std::uint32_t, std::uint32_t>{2800, 1425}));
+  ASSERT_TRUE(seen.frame);
+  EXPECT_EQ(seen.frame->width(), 2800u);
+
+  // A zoom key while the view shows a panel is no zoom key; no field takes
+  // it either, so it is the host's.
+  seen.panel = true;
+  EXPECT_EQ(handler().on_event(ev::Keyboard{"1", true, true, {}}), shell::Answer::Ignored);
+  EXPECT_TRUE(window->resizes.empty());
+  seen.panel = false;
+  handler().on_event(ev::Keyboard{"1", true, true, {}});
+  EXPECT_EQ(window->resizes, (std::vector<std::pair<double, double>>{{1680, 855}}));  // 1120 x 0.75 x 2
+
+  w->set_badge("v0.1.7");
+  EXPECT_EQ(seen.badge, "v0.1.7");
+  w->close();
+  EXPECT_EQ(seen.cancels, 1);
+  EXPECT_EQ(seen.dropped, 1);
 }
 
 TEST(CursorTable, MapsTheEightEditorCursors) {

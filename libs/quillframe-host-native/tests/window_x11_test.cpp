@@ -28,8 +28,8 @@ class PaintingView final : public View {
     return {};
   }
   std::uint8_t cursor(EditorState&) override { return 1; }
-  bool takes_text() const override { return false; }
-  bool has_panel() const override { return false; }
+  bool takes_text() override { return false; }
+  bool has_panel() override { return false; }
   void cancel(EditorState&) override {}
   void set_badge(std::optional<std::string>) override {}
   void set_scale(float s) override { scale_ = s; }

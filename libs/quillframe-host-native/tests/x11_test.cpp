@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "quillframe-host-native/x11_api.h"
+#include "quillframe-host-native/x11_keyboard.h"
 #include "quillframe-host-native/x11_shell.h"
 #include "quillframe-host-native/x11_surface.h"
 #include "xvfb.h"
@@ -107,7 +109,9 @@ TEST(X11Api, MissingLibraryIsAnErrorAndMissingShmOnlyDisablesIt) {
   EXPECT_EQ(no_shm->xcb_shm_put_image, nullptr);
 }
 
-TEST(X11Shell, KeysymsGiveCharactersOrStandardNames) {
+TEST(X11Keyboard, KeysymsGiveCharactersOrStandardNames) {
+  auto xkb = x11::xkb_api();
+  if (!xkb) GTEST_SKIP() << xkb.error();
   const struct {
     std::uint32_t sym;
     const char* name;
@@ -116,15 +120,31 @@ TEST(X11Shell, KeysymsGiveCharactersOrStandardNames) {
                {'3', "3", true},
                {0xE9, "\xC3\xA9", true},
                {0x10020AC, "\xE2\x82\xAC", true},
+               {0x01, "Unidentified", false},
                {0xFF0D, "Enter", false},
                {0xFF51, "ArrowLeft", false},
                {0xFFE1, "Shift", false},
                {0xFFBE, "Unidentified", false}};
   for (const auto& c : cases) {
-    const auto [name, character] = shell::key_for_keysym(c.sym);
+    const auto [name, character] = x11::key_for_keysym(**xkb, c.sym);
     EXPECT_EQ(name, c.name) << c.sym;
     EXPECT_EQ(character, c.character) << c.sym;
   }
+}
+
+TEST(X11Shell, UriListsGiveTheLocalFilePaths) {
+  const struct {
+    const char* list;
+    std::vector<std::string> paths;
+  } cases[] = {
+      {"file:///home/a/Warm%20Pad.preset\r\n", {"/home/a/Warm Pad.preset"}},
+      {"# comment\r\nfile://localhost/tmp/x.presetbank\r\nfile:///tmp/y", {"/tmp/x.presetbank", "/tmp/y"}},
+      {"http://example.org/a.preset\nfile://other-host/tmp/a.preset\nfile:/tmp/a.preset\n", {}},
+      {"file:///tmp/%C3%A9t%C3%A9.preset\n", {"/tmp/\xC3\xA9t\xC3\xA9.preset"}},
+      {"file:///tmp/bad%00name\nfile:///tmp/cut%4\nfile:///tmp/ok%2fname\n", {"/tmp/ok/name"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shell::files_from_uri_list(c.list), c.paths) << c.list;
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 // A private X server for the tests: one Xvfb per test program, started on
 // first use on a display it picks itself and stopped at exit. Tests skip
 // when Xvfb is not installed.
+//
+// The server picks a free display under the X lock files (-displayfd), so
+// servers started together never share one, and it never resets: a server
+// regenerates when its last client leaves and refuses connections made
+// meanwhile, which under load made a test that opens a fresh connection
+// right after another closed fail at random.
 #pragma once
 
 #include <fcntl.h>
@@ -45,8 +51,8 @@ class Xvfb {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     char a0[] = "Xvfb", a1[] = "-displayfd", a2[] = "3", a3[] = "-nolisten", a4[] = "tcp", a5[] = "-screen",
-         a6[] = "0", a7[] = "800x600x24";
-    char* argv[] = {a0, a1, a2, a3, a4, a5, a6, a7, nullptr};
+         a6[] = "0", a7[] = "2560x1600x24", a8[] = "-noreset";
+    char* argv[] = {a0, a1, a2, a3, a4, a5, a6, a7, a8, nullptr};
     const bool spawned = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);

@@ -522,6 +522,7 @@ TEST_F(BrowserOnDisk, HostileNamesNeverMakeAFileOutsideThePresetFolder) {
       "new\nline", "del\x7fname", long_name, "..\\..\\escape", "\xC2\x85" "next",
   };
   open();
+  int imports = 0;
   for (const auto& name : hostile) {
     SCOPED_TRACE(name.size() > 40 ? "300 characters" : name);
     // Typed into the folder and preset rename fields.
@@ -541,12 +542,23 @@ TEST_F(BrowserOnDisk, HostileNamesNeverMakeAFileOutsideThePresetFolder) {
     // Imported as a preset's own name, then saved under it.
     const auto imported = e.state.import_preset_text("# quillframe preset\nname = " + name + "\np0 = 0.5\n");
     if (imported) {
-      footer("Save");  // no user place: the save-as dialog, holding the whole name
-      if (stack.top_as<SaveAs>()) stack.send(keyed(in::Key::Enter));
+      ++imports;
+      EXPECT_EQ(footer("Save"), "Open(..)") << "no user place: the save-as dialog, holding the whole name";
+      auto* dialog = stack.top_as<SaveAs>();
+      ASSERT_TRUE(dialog);
+      const bool refused = !quillframe::presets::valid_name(dialog->name().text()) || name == long_name;
+      const std::string answer = stack.send(keyed(in::Key::Enter));
+      // A name the rules refuse, or one the file system can't hold, stays
+      // in the dialog with the reason.
+      if (refused) {
+        EXPECT_EQ(answer, "Handled");
+        EXPECT_TRUE(stack.top_as<SaveAs>() && stack.top_as<SaveAs>()->error());
+      }
       while (stack.panels.size() > 1) stack.panels.pop_back();
     }
     stack.refresh();
   }
+  EXPECT_GE(imports, 5);
   for (const auto& path : home.everything()) {
     const bool inside = path.rfind(".local/share/Brontalune/presets/", 0) == 0 ||
                         path == ".local/share/Brontalune/presets" || path == ".local/share/Brontalune" ||
