@@ -73,15 +73,11 @@ Oscillator::Oscillator(const curve::LaneParams& lane, std::uint32_t phase)
 void Oscillator::set(const curve::LaneParams& lane, std::int64_t steps) {
   from_ = to_;
   to_ = lane;
-  glide(steps);
-}
-
-void Oscillator::glide(std::int64_t steps) {
   if (to_.count != from_.count) {
     // A new segment count cannot glide: boundaries and coefficients switch
     // together, and the phase is placed in the new lane's segments.
-    from_ = to_;
-    segment_ = to_.segment_at(static_cast<std::uint32_t>(phase_));
+    from_ = lane;
+    segment_ = lane.segment_at(static_cast<std::uint32_t>(phase_));
   }
   steps_ = steps < 1 ? 1 : steps;
   counter_ = 0;
