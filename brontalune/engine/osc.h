@@ -50,22 +50,12 @@ class Oscillator {
   // Adds n samples to out[0..n) at `increment` phase units per sample
   // (2^32 = one cycle; 0 is treated as 1).
   void render(std::uint32_t increment, float* out, std::size_t n);
-  // As render into a cleared buffer, without clearing it first: writes out[0..n).
-  void render_over(std::uint32_t increment, float* out, std::size_t n);
   void reset(const curve::LaneParams& lane, std::uint32_t phase) { *this = Oscillator(lane, phase); }
 
   std::int64_t phase() const { return phase_; }
   std::uint64_t segment() const { return segment_; }
 
  private:
-  // The glide of every control tick, in samples.
-  static constexpr std::int64_t kGlideSteps = 64;
-
-  template <bool kAdd>
-  void render(std::uint32_t increment, float* out, std::size_t n);
-  template <class Divide>
-  void set_boundaries(Divide divide);
-
   curve::LaneParams from_;
   curve::LaneParams to_;
   std::array<std::int64_t, curve::kSegments> boundary_positions_{};  // 16.16 phase units
