@@ -73,46 +73,22 @@ Oscillator::Oscillator(const curve::LaneParams& lane, std::uint32_t phase)
 void Oscillator::set(const curve::LaneParams& lane, std::int64_t steps) {
   from_ = to_;
   to_ = lane;
-  glide(steps);
-}
-
-void Oscillator::glide(std::int64_t steps) {
   if (to_.count != from_.count) {
     // A new segment count cannot glide: boundaries and coefficients switch
     // together, and the phase is placed in the new lane's segments.
-    from_ = to_;
-    segment_ = to_.segment_at(static_cast<std::uint32_t>(phase_));
+    from_ = lane;
+    segment_ = lane.segment_at(static_cast<std::uint32_t>(phase_));
   }
   steps_ = steps < 1 ? 1 : steps;
   counter_ = 0;
-  // The voices always glide over one control period; dividing by that
-  // constant lets the compiler replace the division (truncating toward zero
-  // all the same) by shifts.
-  if (steps_ == kGlideSteps) {
-    set_boundaries([](std::int64_t d) { return d / kGlideSteps; });
-  } else {
-    const std::int64_t n = steps_;
-    set_boundaries([n](std::int64_t d) { return d / n; });
-  }
-}
-
-template <class Divide>
-void Oscillator::set_boundaries(Divide divide) {
   for (std::size_t k = 0; k < curve::kSegments; ++k) {
     const std::int64_t from = from_.starts[k];
     const std::int64_t to = to_.starts[k];
     boundary_positions_[k] = from * 65536;
-    boundary_steps_[k] = divide((to - from) * 65536);
+    boundary_steps_[k] = (to - from) * 65536 / steps_;
   }
 }
 
-void Oscillator::render(std::uint32_t increment, float* out, std::size_t n) { render<true>(increment, out, n); }
-
-void Oscillator::render_over(std::uint32_t increment, float* out, std::size_t n) {
-  render<false>(increment, out, n);
-}
-
-template <bool kAdd>
 void Oscillator::render(std::uint32_t increment, float* out, std::size_t n) {
   const std::int64_t inc = increment == 0 ? 1 : increment;
   const std::uint64_t s = to_.count < 1 ? 1 : (to_.count > curve::kSegments ? curve::kSegments : to_.count);
@@ -160,11 +136,7 @@ void Oscillator::render(std::uint32_t increment, float* out, std::size_t n) {
     const float mean = lerp(from_.mean, to_.mean, u);
     const float v = ((c[3] * x + c[2]) * x + c[1]) * x + c[0] - mean;
 
-    // 0 + x, not x: the same bits as adding to a cleared buffer (-0 becomes +0).
-    if constexpr (kAdd)
-      out[i] += acc[0];
-    else
-      out[i] = 0.0f + acc[0];
+    out[i] += acc[0];
     pending = Lanes{acc[2], acc[3], acc[1] + v, 0.0f};
   }
   counter_ = counter;

@@ -47,35 +47,15 @@ class Oscillator {
   // count changes the new lane applies at once, boundaries and coefficients
   // together.
   void set(const curve::LaneParams& lane, std::int64_t steps);
-  // As set, with the new lane compiled in place by compile(LaneParams&)
-  // rather than copied in.
-  template <class Compile>
-  void set_compiled(Compile&& compile, std::int64_t steps) {
-    from_ = to_;
-    compile(to_);
-    glide(steps);
-  }
   // Adds n samples to out[0..n) at `increment` phase units per sample
   // (2^32 = one cycle; 0 is treated as 1).
   void render(std::uint32_t increment, float* out, std::size_t n);
-  // As render into a cleared buffer, without clearing it first: writes out[0..n).
-  void render_over(std::uint32_t increment, float* out, std::size_t n);
   void reset(const curve::LaneParams& lane, std::uint32_t phase) { *this = Oscillator(lane, phase); }
 
   std::int64_t phase() const { return phase_; }
   std::uint64_t segment() const { return segment_; }
 
  private:
-  // The glide of every control tick, in samples.
-  static constexpr std::int64_t kGlideSteps = 64;
-
-  template <bool kAdd>
-  void render(std::uint32_t increment, float* out, std::size_t n);
-  template <class Divide>
-  void set_boundaries(Divide divide);
-  // The rest of set, once to_ holds the new lane.
-  void glide(std::int64_t steps);
-
   curve::LaneParams from_;
   curve::LaneParams to_;
   std::array<std::int64_t, curve::kSegments> boundary_positions_{};  // 16.16 phase units

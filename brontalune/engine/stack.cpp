@@ -222,24 +222,21 @@ bool Stack::tick(const TickContext& ctx, std::array<DisplayLane, kOscillators>* 
       const auto increment = num::sat_cast<std::uint32_t>(num::clamp(inc, 0.0, kMaxIncrement));
       increments[o][k] = increment;
 
-      const float morph = op.morph.lane(base, lfo1_out[k], op.morph_spread * positions[k]);
+      LaneParams lane;
+      lane.compute(a, b, points, increment, op.morph.lane(base, lfo1_out[k], op.morph_spread * positions[k]));
+
       const StereoGains g = pan_gains(num::clamp(positions[k] * ctx.stack_pan + op.pan, -1.0f, 1.0f));
       osc::Oscillator& oscillator = oscillators[o][k];
       if (start_flags[o][k] != 0) {
         pan_previous[o][k] = g;
         pan_current[o][k] = g;
         start_flags[o][k] = 0;
-        LaneParams lane;
-        lane.compute(a, b, points, increment, morph);
         oscillator = osc::Oscillator(lane, start_phases[o][k]);
-        oscillator.set(lane, static_cast<std::int64_t>(kControlPeriod));
       } else {
         pan_previous[o][k] = pan_current[o][k];
         pan_current[o][k] = g;
-        // Compiled straight into the oscillator: no lane to copy per member and tick.
-        oscillator.set_compiled([&](LaneParams& lane) { lane.compute(a, b, points, increment, morph); },
-                                static_cast<std::int64_t>(kControlPeriod));
       }
+      oscillator.set(lane, static_cast<std::int64_t>(kControlPeriod));
     }
 
     if (lanes != nullptr) {

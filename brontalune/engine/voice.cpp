@@ -26,17 +26,10 @@ namespace {
 
 // Sums the running members of oscillator o into out[0..n).
 void sum_members(Stack& stack, std::size_t o, float* out, std::size_t n) {
-  bool first = true;
+  std::fill(out, out + n, 0.0f);
   for (std::size_t k = 0; k < stack.members; ++k) {
-    if (stack.start_flags[o][k] != 0) continue;
-    // The first member writes, as if added to a cleared buffer.
-    if (first)
-      stack.oscillators[o][k].render_over(stack.increments[o][k], out, n);
-    else
-      stack.oscillators[o][k].render(stack.increments[o][k], out, n);
-    first = false;
+    if (stack.start_flags[o][k] == 0) stack.oscillators[o][k].render(stack.increments[o][k], out, n);
   }
-  if (first) std::fill(out, out + n, 0.0f);
 }
 
 // w = 0..64 as floats, so the sample loops index instead of converting.
@@ -99,7 +92,8 @@ void render_spread(Stack& stack, Scratch& scratch, const Run& run, float* left, 
     std::fill(acc_r, acc_r + n, 0.0f);
     for (std::size_t k = 0; k < stack.members; ++k) {
       if (stack.start_flags[o][k] != 0) continue;
-      stack.oscillators[o][k].render_over(stack.increments[o][k], member, n);
+      std::fill(member, member + n, 0.0f);
+      stack.oscillators[o][k].render(stack.increments[o][k], member, n);
       // The ramps of Ramp::at, with their per-sample step taken out of the loop.
       const StereoGains from = stack.pan_previous[o][k];
       const StereoGains to = stack.pan_current[o][k];

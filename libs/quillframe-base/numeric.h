@@ -11,14 +11,12 @@
 
 namespace quillframe_base::num {
 
-// The smaller of a and b; when one is NaN the other is returned. Inline, with
-// the C library's results to the bit (equal values, -0 and +0 among them,
-// give b), where fmin itself would be a call.
-inline float min(float a, float b) { return a < b ? a : (b == b ? b : a); }
-inline double min(double a, double b) { return a < b ? a : (b == b ? b : a); }
-// The larger of a and b; when one is NaN the other is returned (as fmax, inline).
-inline float max(float a, float b) { return a > b ? a : (b == b ? b : a); }
-inline double max(double a, double b) { return a > b ? a : (b == b ? b : a); }
+// The smaller of a and b; when one is NaN the other is returned.
+inline float min(float a, float b) { return std::fmin(a, b); }
+inline double min(double a, double b) { return std::fmin(a, b); }
+// The larger of a and b; when one is NaN the other is returned.
+inline float max(float a, float b) { return std::fmax(a, b); }
+inline double max(double a, double b) { return std::fmax(a, b); }
 
 // x limited to [lo, hi]; a NaN x stays NaN. Requires lo <= hi.
 template <std::floating_point F>
