@@ -25,6 +25,7 @@
 #include "brontalune/engine/param_table.h"
 #include "brontalune/presets/factory_source.h"
 #include "brontalune/src/factory.h"
+#include "cli/cli.h"
 #include "quillframe-clap/fpu.h"
 #include "quillframe-model/preset.h"
 #include "quillframe-model/preset_chars.h"
@@ -32,28 +33,15 @@
 
 namespace {
 
+namespace cli = brontalune::cli;
 using brontalune_engine::bridge::BrontaluneEngine;
 using quillframe_bridge::note::NoteEvent;
 
-constexpr int kUsageError = 2;
+using cli::fail;
+using cli::number;
+using cli::in_quotes;
+
 constexpr std::uint64_t kMaxWavFrames = 0xFFFFFF00u / 8;  // the data chunk's 32-bit size
-
-[[noreturn]] void fail(const std::string& message) {
-  std::fprintf(stderr, "brontalune-render: %s\n", message.c_str());
-  std::exit(kUsageError);
-}
-
-std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
-template <class T>
-std::optional<T> number(std::string_view s) {
-  T v{};
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  if constexpr (std::is_floating_point_v<T>)
-    if (!std::isfinite(v)) return std::nullopt;
-  return v;
-}
 
 struct Note {
   std::uint8_t key;
@@ -134,28 +122,6 @@ Options parse_args(int argc, char** argv) {
   return o;
 }
 
-const quillframe_model::param::ParamSpec* find_param(std::string_view name) {
-  for (const auto& row : brontalune::PARAMS)
-    if (row.name == name) return &row;
-  return nullptr;
-}
-
-// The row's own text parser; a bare number is the plain value.
-void apply_set(std::vector<float>& values, std::string_view arg) {
-  const std::size_t eq = arg.find('=');
-  if (eq == std::string_view::npos) fail("bad --set " + in_quotes(arg) + ": expected NAME=VALUE");
-  const std::string_view name = arg.substr(0, eq);
-  const std::string_view text = arg.substr(eq + 1);
-  const auto* row = find_param(name);
-  if (row == nullptr) fail("unknown parameter " + in_quotes(name) + " in --set " + in_quotes(arg));
-  // Step labels come first ("Width=2" is two members); a bare number on a
-  // continuous row bypasses any display transform.
-  const std::optional<float> bare = number<float>(text);
-  const std::optional<float> v = bare && row->kind.is_continuous() ? row->clamp(*bare) : row->parse(text);
-  if (!v) fail("bad value " + in_quotes(text) + " for " + in_quotes(name) + " in --set " + in_quotes(arg));
-  values[row->id] = *v;
-}
-
 void apply_text(std::vector<float>& values, const std::string& what, const std::string& text) {
   const auto preset = quillframe_model::preset::Preset::parse(text);
   if (!preset.ok()) fail("bad --preset " + in_quotes(what) + ": " + preset.error());
@@ -209,12 +175,16 @@ std::string db(double x) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  cli::program = "brontalune-render";
   const Options o = parse_args(argc, argv);
 
   std::vector<float> values;
   for (const auto& row : brontalune::PARAMS) values.push_back(row.default_value);
   if (o.preset) apply_preset(values, *o.preset);
-  for (const std::string& s : o.sets) apply_set(values, s);
+  for (const std::string& s : o.sets) {
+    const auto [id, v] = cli::parse_set(s);
+    values[id] = v;
+  }
 
   const auto rate = static_cast<float>(o.rate);
   auto made = BrontaluneEngine::create(rate);
