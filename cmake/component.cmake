@@ -1,11 +1,13 @@
-# add_component(NAME [DEPS targets...] [TEST_DEPS targets...])
+# add_component(NAME [DEPS targets...] [TEST_DEPS targets...] [FUZZ_DEPS targets...])
 #
 # One component per folder: every .cpp beside the CMakeLists goes into the
 # library NAME (an interface library while the folder holds only headers), and
 # every .cpp in tests/ into NAME_tests, one ctest entry. Headers are included
-# as "NAME/header.h" (libs/) or "brontalune/part/header.h" (product).
+# as "NAME/header.h" (libs/) or "brontalune/part/header.h" (product). With
+# BRONTALUNE_FUZZ, every fuzz/STEM.cpp is a libFuzzer program fuzz_STEM, its
+# seeds in fuzz/corpus/STEM/.
 function(add_component name)
-  cmake_parse_arguments(C "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(C "" "" "DEPS;TEST_DEPS;FUZZ_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(srcs)
     add_library(${name} STATIC ${srcs})
@@ -23,5 +25,17 @@ function(add_component name)
     target_link_libraries(${name}_tests PRIVATE ${name} ${C_TEST_DEPS} GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name}_tests PRIVATE BRONTALUNE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     add_test(NAME ${name} COMMAND ${name}_tests)
+  endif()
+
+  if(BRONTALUNE_FUZZ)
+    file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
+    foreach(fuzzer ${fuzzers})
+      get_filename_component(stem ${fuzzer} NAME_WE)
+      add_executable(fuzz_${stem} ${fuzzer})
+      target_link_libraries(fuzz_${stem} PRIVATE ${name} ${C_FUZZ_DEPS})
+      target_link_options(fuzz_${stem} PRIVATE -fsanitize=fuzzer)
+      set_target_properties(fuzz_${stem} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+      add_dependencies(fuzz fuzz_${stem})
+    endforeach()
   endif()
 endfunction()

@@ -70,7 +70,8 @@ std::vector<Image> images() {
     if (out[i].file == "knob_32_pointer" || out[i].file == "knob_32_body") out[i].same_as[1] = {{i - 2, 2}};
   const std::pair<int, int> keys[] = {{30, 15}, {44, 17}, {50, 17}, {52, 17}, {54, 19},
                                       {56, 17}, {62, 17}, {64, 15}, {68, 22}, {98, 17}};
-  for (auto [w, h] : keys) {
+  for (const auto& key : keys) {
+    const int w = key.first, h = key.second;  // named, not bound: the lambda below captures them
     const std::string n = std::to_string(w) + "X" + std::to_string(h);
     const std::string f = std::to_string(w) + "x" + std::to_string(h);
     for (bool lit : {false, true})

@@ -27,6 +27,7 @@ void Fx::set_params(const TailParams& params) {
 
 void Fx::reset(const TailParams& params) {
   tail_.reset();
+  position_ = 0;
   tail_.set_params(params, false);
   limiter_on_ = params.limiter;
   tail_.master_gain.snap(TailFx::volume_gain(params.volume_db));
@@ -37,24 +38,23 @@ void Fx::set_tempo(const TailParams& params, float tempo) {
   tail_.delay.set_params(params);
 }
 
+// The chunks lie on the tail's own sample count (from construction or the
+// last reset), so a block that starts mid-chunk first finishes that chunk:
+// the same input gives the same chunks, and the same output, at every block size.
 void Fx::process(std::span<const float> in_left, std::span<const float> in_right, std::span<float> out_left,
                  std::span<float> out_right) {
-  const auto chunks = [](std::size_t n) { return (n + kChunk - 1) / kChunk; };
-  const std::size_t count = std::min({chunks(in_left.size()), chunks(in_right.size()), chunks(out_left.size()),
-                                      chunks(out_right.size())});
-  for (std::size_t c = 0; c < count; ++c) {
-    const std::size_t start = c * kChunk;
-    const std::size_t n = std::min(in_left.size() - start, kChunk);
-    const std::size_t right_n = std::min(in_right.size() - start, kChunk);
-    quillframe_base::check(right_n == n, "Fx::process: input slices differ in length");
+  const std::size_t total = std::min({in_left.size(), in_right.size(), out_left.size(), out_right.size()});
+  quillframe_base::check(in_left.size() == in_right.size(), "Fx::process: input slices differ in length");
+  for (std::size_t start = 0; start < total;) {
+    const std::size_t n = std::min<std::size_t>(total - start, kChunk - position_ % kChunk);
     for (std::size_t i = 0; i < n; ++i) {
       in_left_[i] = in_left[start + i];
       in_right_[i] = in_right[start + i];
     }
-    const std::size_t out_n = std::min(out_left.size() - start, kChunk);
-    const std::size_t out_rn = std::min(out_right.size() - start, kChunk);
     tail_.run(limiter_on_, std::span<float>(in_left_.data(), n), std::span<float>(in_right_.data(), n),
-              out_left.subspan(start, out_n), out_right.subspan(start, out_rn));
+              out_left.subspan(start, n), out_right.subspan(start, n));
+    position_ += n;
+    start += n;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "orvane-fx/chain.h"
@@ -28,7 +29,8 @@ class Fx {
   void reset(const TailParams& params);
   // A synced delay time follows the new tempo (beats per minute).
   void set_tempo(const TailParams& params, float tempo);
-  // Overwrites the outputs; the four slices have the same length.
+  // Overwrites the outputs; the four slices have the same length. Works in
+  // chunks of at most 256 frames that lie on the tail's own sample count.
   void process(std::span<const float> in_left, std::span<const float> in_right, std::span<float> out_left,
                std::span<float> out_right);
   // Dynamics and phaser would both be bypassed on silence.
@@ -43,6 +45,7 @@ class Fx {
   std::array<float, kChunk> in_left_{};
   std::array<float, kChunk> in_right_{};
   bool limiter_on_ = false;
+  std::uint64_t position_ = 0;  // frames processed since construction or reset
 };
 
 }  // namespace brontalune_engine::fx

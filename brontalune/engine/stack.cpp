@@ -115,6 +115,8 @@ void Stack::start(const Patch& patch, std::uint8_t new_key, float gain, std::uin
 void Stack::retrigger(const Patch& patch, float gain) {
   amp.stage = envelope::Stage::Attack;
   mod.stage = envelope::Stage::Attack;
+  attack_pending = true;
+  release_pending = false;
   velocity_gain = gain;
   delay_clock = 0.0f;
   if (!patch.lfo1_free) {
@@ -123,12 +125,24 @@ void Stack::retrigger(const Patch& patch, float gain) {
   }
 }
 
-void Stack::release() {
-  if (state != SlotState::Held) return;
-  state = SlotState::Released;
+namespace {
+
+void release_envelopes(envelope::Adsr& amp, envelope::Adsr& mod) {
   for (envelope::Adsr* env : {&amp, &mod}) {
     if (env->stage != envelope::Stage::Idle) env->stage = envelope::Stage::Release;
   }
+}
+
+}  // namespace
+
+void Stack::release() {
+  if (state != SlotState::Held) return;
+  state = SlotState::Released;
+  if (attack_pending) {
+    release_pending = true;
+    return;
+  }
+  release_envelopes(amp, mod);
 }
 
 void Stack::reseed(std::uint64_t seed, std::uint64_t slot) {
@@ -162,8 +176,13 @@ bool Stack::tick(const TickContext& ctx, std::array<DisplayLane, kOscillators>* 
     case SlotState::Held:
       amp.step(p.amp, ctx.dt);
       mod.step(p.mod_env, ctx.dt);
+      if (release_pending) release_envelopes(amp, mod);
+      attack_pending = false;
+      release_pending = false;
       break;
     case SlotState::Stolen:
+      attack_pending = false;
+      release_pending = false;
       if (fade <= 0.0f) {
         state = SlotState::Idle;
         fade = 1.0f;

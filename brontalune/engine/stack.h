@@ -86,6 +86,11 @@ struct Stack {
   float fade = 1.0f;
   SlotState state = SlotState::Idle;
   std::uint8_t key = 60;
+  // Set by a note on until the next tick has stepped the envelopes: a release
+  // that comes before then waits for that step (release pending), so that a
+  // note received is heard even when its off arrives within the same tick.
+  bool attack_pending = false;
+  bool release_pending = false;
 
   // An idle slot with idle walks seeded from (seed, slot).
   Stack(std::uint64_t seed, std::uint64_t slot, float control_rate);
@@ -100,7 +105,8 @@ struct Stack {
   void start(const Patch& patch, std::uint8_t new_key, float gain, std::uint64_t& generator);
   // Attack again from the current levels.
   void retrigger(const Patch& patch, float gain);
-  // Held to released; each running envelope goes to its release.
+  // Held to released; each running envelope goes to its release, at once or,
+  // while the attack has not yet taken its first step, right after it.
   void release();
   // Restarts the walks for a new seed; sounding voices keep playing.
   void reseed(std::uint64_t seed, std::uint64_t slot);

@@ -118,6 +118,7 @@ void Synth::note_on(std::uint8_t key, float velocity) {
     Stack& s = stacks[*solo_voice_];
     s.key = key;
     s.state = SlotState::Held;
+    s.release_pending = false;  // held again: a release still waiting is void
     if (!(patch_.legato && other_held)) s.retrigger(patch_, g);
     last_voice_ = solo_voice_;
     return;

@@ -2,6 +2,7 @@
 
 #include "brontalune/engine/param_table.h"
 #include "brontalune/src/closed_key.h"
+#include "brontalune/src/displays.h"
 #include "brontalune/src/edit_key.h"
 #include "brontalune/src/new_seed.h"
 #include "brontalune/src/points_step.h"
@@ -275,6 +276,10 @@ faceplate::Controls controls(const editor::SharedView& view) {
       .osc_2_morph_lfo_2 = std::make_unique<ParamKnob>(156),
       .osc_2_morph_spread = std::make_unique<ParamKnob>(157),
   };
+}
+
+void install(quillframe::editor::EditorState& state, const editor::SharedView& view) {
+  displays::install(state, view);
 }
 
 }  // namespace brontalune::controls

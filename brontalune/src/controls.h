@@ -13,6 +13,10 @@
 #include "brontalune/src/faceplate.h"
 #include "quillframe-model/binding.h"
 
+namespace quillframe::editor {
+class EditorState;
+}
+
 namespace brontalune::controls {
 
 using Owned = std::unique_ptr<quillframe_model::binding::Binding>;
@@ -52,6 +56,9 @@ class Ctx {
 };
 
 faceplate::Controls controls(const editor::SharedView& view);
+
+// Puts the product's displays on their controls (displays::install).
+void install(quillframe::editor::EditorState& state, const editor::SharedView& view);
 
 // The flat id of an oscillator scalar on oscillator 0 or 1.
 ParamIndex osc_param(std::uint32_t osc, brontalune_engine::params::OscField field);

@@ -57,8 +57,7 @@ void TailFx::set_params(const TailParams& p, bool phaser_oversampling) {
 }
 
 void TailFx::reset() {
-  high_pass.s_left = 0.0f;
-  high_pass.s_right = 0.0f;
+  high_pass.clear();
   dynamics.reset();
   phaser.reset();
   delay.reset();

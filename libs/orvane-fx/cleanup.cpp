@@ -1,5 +1,6 @@
 #include "orvane-fx/cleanup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -45,13 +46,35 @@ void CleanupFilter::set_cutoff(float cutoff_hz) {
 }
 
 void CleanupFilter::process_block(std::span<float> left, std::span<float> right) {
-  if (std::fabs(s_left) < kSettled && std::fabs(s_right) < kSettled && all_zero(left) && all_zero(right)) {
-    s_left = 0.0f;
-    s_right = 0.0f;
-    return;
+  const std::size_t n = std::min(left.size(), right.size());
+  for (std::size_t done = 0; done < n;) {
+    const std::size_t run = std::min<std::size_t>(n - done, kChunk - chunk_fill);
+    const std::span<float> l = left.subspan(done, run);
+    const std::span<float> r = right.subspan(done, run);
+    const bool silent = all_zero(l) && all_zero(r);
+    if (!(silent && s_left == 0.0f && s_right == 0.0f)) {
+      filter(l, g_left, s_left);
+      filter(r, g_right, s_right);
+    }
+    chunk_silent = chunk_silent && silent;
+    chunk_fill += static_cast<std::uint32_t>(run);
+    if (chunk_fill == kChunk) {
+      if (chunk_silent && std::fabs(s_left) < kSettled && std::fabs(s_right) < kSettled) {
+        s_left = 0.0f;
+        s_right = 0.0f;
+      }
+      chunk_fill = 0;
+      chunk_silent = true;
+    }
+    done += run;
   }
-  filter(left, g_left, s_left);
-  filter(right, g_right, s_right);
+}
+
+void CleanupFilter::clear() {
+  s_left = 0.0f;
+  s_right = 0.0f;
+  chunk_fill = 0;
+  chunk_silent = true;
 }
 
 }  // namespace orvane_fx::cleanup

@@ -2,6 +2,7 @@
 // that removes DC and subsonic rumble before the effects.
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 namespace orvane_fx::cleanup {
@@ -15,6 +16,10 @@ struct CleanupFilter {
   float g_right = 0.0f;
   float s_right = 0.0f;
   float sample_rate = 0.0f;
+  // Samples of the current 256-sample chunk seen so far, counted across calls
+  // so that the chunks lie on the filter's own sample count, not on the blocks.
+  std::uint32_t chunk_fill = 0;
+  bool chunk_silent = true;  // every input sample of the current chunk was 0
 
   // Stops when 0.45 x sample_rate is below 20 Hz (the cutoff's range would be empty).
   explicit CleanupFilter(float sample_rate);
@@ -23,10 +28,17 @@ struct CleanupFilter {
   // limited to [1e-5, 0.999]; the same for both channels.
   void set_cutoff(float cutoff_hz);
 
-  // High-passes both slices in place: v = (x - s) g, low = s + v, s = low + v,
-  // x -= low. Silent slices on settled states are left alone and the states
-  // set to exactly 0.
+  static constexpr std::uint32_t kChunk = 256;
+
+  // High-passes both slices (of equal length) in place: v = (x - s) g,
+  // low = s + v, s = low + v, x -= low. At the end of a chunk whose input was
+  // silent throughout, states below 1e-7 are set to exactly 0, so that the
+  // silence after a sound becomes exact zeros a chunk later, whatever the
+  // block sizes. Silent input on states of 0 is left alone (the filter would
+  // give the same zeros).
   void process_block(std::span<float> left, std::span<float> right);
+  // States to 0 and a new chunk begins; the coefficients stay.
+  void clear();
 };
 
 }  // namespace orvane_fx::cleanup

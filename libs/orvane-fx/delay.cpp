@@ -148,8 +148,11 @@ fx::Stereo StereoDelay::process(float l, float r) {
   const float fl = feedback * yl;
   const float fr = feedback * yr;
   if (ping_pong) {
-    left.push(r + fr);
-    right.push(l + fl);
+    // The input's mono sum enters the right ring only and the feedback
+    // crosses over, so every sound, centred ones too, answers first on the
+    // right and then bounces from side to side.
+    left.push(fr);
+    right.push((l + r) * 0.5f + fl);
   } else {
     left.push(l + fl);
     right.push(r + fr);

@@ -184,9 +184,12 @@ void DynamicsBlock::follow(const DynamicsBlock& other) {
   reseed = true;
 }
 
+// Settled so that a silent sample changes nothing but the level detector,
+// which skip then steps exactly as process would.
 bool DynamicsBlock::quiescent() const {
-  return on && stash_left == 0.0f && stash_right == 0.0f && mix.settled() && threshold.settled() &&
-         slope.settled() && makeup.settled() && drive.settled();
+  const bool drive_fade_still = drive_fade == (drive_on ? 1.0f : 0.0f);
+  return on && stash_left == 0.0f && stash_right == 0.0f && drive_fade_still && mix.settled() &&
+         threshold.settled() && slope.settled() && makeup.settled() && drive.settled();
 }
 
 void DynamicsBlock::reset() {
@@ -201,8 +204,9 @@ void DynamicsBlock::reset() {
   running = false;
 }
 
+// The detector's step of process at level 0, to the bit.
 void DynamicsBlock::skip(std::uint32_t n) {
-  for (std::uint32_t i = 0; i < n; ++i) envelope *= 1.0f - release_coefficient;
+  for (std::uint32_t i = 0; i < n; ++i) envelope += (0.0f - envelope) * release_coefficient;
 }
 
 }  // namespace orvane_fx::dynamics

@@ -61,14 +61,17 @@ void PhaserChannel::clear_states() {
   feedback_state = 0.0f;
 }
 
-float PhaserChannel::process(float x, float feedback) {
-  if (ramp_left > 0) {
-    for (int i = 0; i < kStages; ++i) {
-      ramp_coefficients[i] += ramp_steps[i];
-      stages[i].a = ramp_coefficients[i];
-    }
-    --ramp_left;
+void PhaserChannel::advance_ramp() {
+  if (ramp_left == 0) return;
+  for (int i = 0; i < kStages; ++i) {
+    ramp_coefficients[i] += ramp_steps[i];
+    stages[i].a = ramp_coefficients[i];
   }
+  --ramp_left;
+}
+
+float PhaserChannel::process(float x, float feedback) {
+  advance_ramp();
   x += orvane_dsp::fx::adaa::pade_tanh(feedback * feedback_state);
   for (AllPassStage& s : stages) {
     const float y = s.a * (x - s.y1) + s.x1;
@@ -122,9 +125,7 @@ void StereoPhaser::set_params(const chain::TailParams& p) {
   }
 }
 
-fx::Stereo StereoPhaser::process(float left_in, float right_in) {
-  if (!on && mix.current <= 0.0f) return {left_in, right_in};
-
+void StereoPhaser::advance_lfo() {
   phase += phase_increment;
   if (phase >= 1.0f) phase -= 1.0f;
   if (update_counter != 0) {
@@ -134,7 +135,12 @@ fx::Stereo StereoPhaser::process(float left_in, float right_in) {
     right.schedule(centre_for(frac(phase + 0.5f * spread)));
     update_counter = 1;
   }
+}
 
+fx::Stereo StereoPhaser::process(float left_in, float right_in) {
+  if (!on && mix.current <= 0.0f) return {left_in, right_in};
+
+  advance_lfo();
   const float yl = left.process(left_in, feedback);
   const float yr = right.process(right_in, feedback);
 
@@ -182,11 +188,18 @@ void StereoPhaser::reset() {
   running = false;
 }
 
+// Exactly what process does on silence with every filter state at 0 (see
+// quiescent): the LFO, the coefficient updates and ramps move on sample by
+// sample while the stages keep their zeros and the output stays the input.
+// So whether a silent stretch is skipped or run never shows in the sound.
 void StereoPhaser::skip(std::uint32_t n) {
-  const double advanced = static_cast<double>(phase) + static_cast<double>(phase_increment) * n;
-  phase = static_cast<float>(advanced - std::floor(advanced));
-  if (phase >= 1.0f) phase = 0.0f;  // rounding up to 1 in single precision
-  set_coefficients_for_phase();
+  if (!on && mix.current <= 0.0f) return;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    advance_lfo();
+    left.advance_ramp();
+    right.advance_ramp();
+    running = on || mix.step() > 0.0f;
+  }
 }
 
 void StereoPhaser::follow(const StereoPhaser& other) {
@@ -203,9 +216,11 @@ void StereoPhaser::follow(const StereoPhaser& other) {
   set_coefficients_for_phase();
 }
 
+// Only states of exactly 0 give exactly 0 from silent input, which is what
+// makes a skip equal to running.
 bool StereoPhaser::quiescent() const {
   const bool mix_still = on ? mix.settled() : mix.current == 0.0f;
-  return mix_still && state_abs_max() < 1e-5f;
+  return mix_still && state_abs_max() == 0.0f;
 }
 
 float StereoPhaser::state_abs_max() const { return num::max(left.state_abs_max(), right.state_abs_max()); }

@@ -44,6 +44,8 @@ struct PhaserChannel {
   // A 16-step linear ramp from the current ramp coefficients toward the centre.
   void schedule(float centre_hz);
   void clear_states();
+  // One step of a running ramp, if any.
+  void advance_ramp();
   // One sample through the feedback path and the four stages.
   float process(float x, float feedback);
   float state_abs_max() const;
@@ -80,8 +82,11 @@ struct StereoPhaser {
                             std::span<float> out_left, std::span<float> out_right);
   void clear();
   void reset();
+  // n silent samples exactly as process would run them on a quiescent
+  // phaser, without the filters.
   void skip(std::uint32_t n);
   void follow(const StereoPhaser& other);
+  // The mix is settled (at 0 when off) and every filter state is exactly 0.
   bool quiescent() const;
   float state_abs_max() const;
 
@@ -91,6 +96,8 @@ struct StereoPhaser {
   static float triangle(float p);
 
  private:
+  // One sample of the LFO and, every 16 samples, a new ramp toward its position.
+  void advance_lfo();
   void set_coefficients_for_phase();
 };
 static_assert(fx::FxKernelWithParams<StereoPhaser>);

@@ -79,7 +79,8 @@ bool Scope::update(const quillframe::editor::EditorState& state) {
 
 void Scope::draw(Pixmap& target, const Rect& rect, const Transform& transform,
                  const quillframe_core::widget::WidgetState&) {
-  const auto [x, y, w, h] = rect;
+  // Plain names, not a structured binding: the lambdas below use them.
+  const float x = rect.x, y = rect.y, w = rect.w, h = rect.h;
   const auto fill = [&](float ry, const Rgba& c) {
     quillframe_core::paint::fill_rect(target, Rect{x, ry, w, 1}, Paint::solid(Color::from_u8(c[0], c[1], c[2], c[3])),
                                       transform);

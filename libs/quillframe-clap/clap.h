@@ -35,6 +35,9 @@ namespace quillframe_clap {
 
 inline constexpr std::size_t kRingEvents = 1024;
 inline constexpr char kBusy[] = "editor state is busy";
+// The store's standing problem when the product has no preset folder (no
+// usable home or data folder): presets then live in memory only.
+inline constexpr char kPresetsNotKept[] = "User presets can't be kept: no home folder was found";
 
 template <QuillframePlugin P>
 class MainThread {
@@ -255,7 +258,7 @@ class Clap {
     Editor editor = P::state(std::make_unique<quillframe_bridge::native::UiLink>(std::move(ui)));
     editor.presets.app = quillframe_model::preset::AppVersion{P::NAME, P::VERSION};
     std::unique_ptr<quillframe::presets::PresetStore> store = P::preset_store();
-    if (!store) store = std::make_unique<quillframe::presets::MemoryStore>();
+    if (!store) store = std::make_unique<quillframe::presets::MemoryStore>(std::string(kPresetsNotKept));
     editor.set_presets(std::move(store), P::factory());
     auto cell = quillframe_base::make_shared_cell<Editor>(std::move(editor));
     return MainThread<P>(host, std::move(shared), std::move(cell), link::Link(std::move(end)));

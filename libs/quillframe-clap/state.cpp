@@ -54,6 +54,8 @@ std::string DecodeError::text() const {
     case Kind::UnsupportedVersion:
       return "state version " + std::to_string(version) + " is newer than this build supports (" +
              std::to_string(kVersion) + ")";
+    case Kind::TooLarge:
+      return "state's editor part is too large";
     case Kind::Truncated:
       break;
   }
@@ -123,19 +125,29 @@ Decoding<UiPairs> decode_ui(std::span<const std::uint8_t> blob, std::size_t offs
   if (left() < 4) return DecodeError::truncated();
   const std::uint32_t m = get_u32(blob, p);
   p += 4;
-  UiPairs pairs;  // grows one pair at a time: the count is not trusted
+  // Every pair takes at least its two lengths.
+  if (m > left() / 4) return DecodeError::truncated();
+  if (m > kMaxUiPairs) return DecodeError::too_large();
+  UiPairs pairs;
+  pairs.reserve(m);
+  std::size_t total = 0;
+  enum class Read { Ok, Truncated, TooLarge };
   auto text = [&](std::string& out) {
-    if (left() < 2) return false;
+    if (left() < 2) return Read::Truncated;
     const std::size_t k = get_u16(blob, p);
     p += 2;
-    if (left() < k) return false;
+    if (left() < k) return Read::Truncated;
     out = quillframe_base::utf8::lossy({reinterpret_cast<const char*>(blob.data() + p), k});
     p += k;
-    return true;
+    total += out.size();
+    return total > kMaxUiText ? Read::TooLarge : Read::Ok;
   };
   for (std::uint32_t i = 0; i < m; ++i) {
     std::pair<std::string, std::string> pair;
-    if (!text(pair.first) || !text(pair.second)) return DecodeError::truncated();
+    Read r = text(pair.first);
+    if (r == Read::Ok) r = text(pair.second);
+    if (r == Read::Truncated) return DecodeError::truncated();
+    if (r == Read::TooLarge) return DecodeError::too_large();
     pairs.push_back(std::move(pair));
   }
   return pairs;

@@ -32,17 +32,25 @@ inline constexpr std::uint32_t kVersion = 3;
 // A host stream longer than this is not a state of ours; reading stops there.
 inline constexpr std::size_t kMaxStateBytes = std::size_t{64} << 20;
 
+// The editor part of a state holds one pair per page group and a few for the
+// preset; no editor writes more than these, and a blob that claims more is
+// refused before its pairs take memory. Text counts key and value bytes as
+// decoded, over all pairs.
+inline constexpr std::size_t kMaxUiPairs = 4096;
+inline constexpr std::size_t kMaxUiText = std::size_t{4} << 20;
+
 using UiPairs = std::vector<std::pair<std::string, std::string>>;
 
 // Why a blob was refused.
 struct DecodeError {
-  enum class Kind { BadMagic, UnsupportedVersion, Truncated };
+  enum class Kind { BadMagic, UnsupportedVersion, Truncated, TooLarge };
   Kind kind;
   std::uint32_t version = 0;  // the version read, for UnsupportedVersion
 
   static DecodeError bad_magic() { return {Kind::BadMagic}; }
   static DecodeError unsupported_version(std::uint32_t v) { return {Kind::UnsupportedVersion, v}; }
   static DecodeError truncated() { return {Kind::Truncated}; }
+  static DecodeError too_large() { return {Kind::TooLarge}; }
 
   std::string text() const;
   bool operator==(const DecodeError&) const = default;
@@ -71,7 +79,8 @@ std::vector<std::uint8_t> encode(std::span<const ParamSpec> table, std::span<con
 Decoding<Decoded> decode(std::span<const std::uint8_t> blob, const params::ParamIds& ids);
 
 // The key/value pairs whose count is at `offset`. Invalid UTF-8 becomes
-// U+FFFD.
+// U+FFFD. More than kMaxUiPairs pairs or kMaxUiText bytes of text are
+// refused as too large.
 Decoding<UiPairs> decode_ui(std::span<const std::uint8_t> blob, std::size_t offset);
 
 // The whole host stream: reads until one returns 0. A read error, a read that

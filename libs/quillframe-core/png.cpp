@@ -88,26 +88,29 @@ quillframe_base::Result<paint::Pixmap> decode(std::span<const std::uint8_t> byte
     png_destroy_read_struct(&png, &info, nullptr);
     return err("PNG image is too large (" + std::to_string(w) + " x " + std::to_string(h) + ")");
   }
-  std::vector<std::uint8_t> rgba(std::size_t{w} * h * 4);
+  // Decoded straight into the pixel map, then premultiplied in place: one
+  // image-sized buffer however large the header says the image is.
+  auto out = paint::Pixmap::create(w, h);
+  if (!out) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return err("PNG image is too large (" + std::to_string(w) + " x " + std::to_string(h) + ")");
+  }
+  std::uint8_t* px = out->data().data();
   std::vector<png_bytep> rows(h);
-  for (png_uint_32 y = 0; y < h; ++y) rows[y] = rgba.data() + std::size_t{y} * w * 4;
+  for (png_uint_32 y = 0; y < h; ++y) rows[y] = px + std::size_t{y} * w * 4;
   const bool ok = read_rows(png, rows.data());
   png_destroy_read_struct(&png, &info, nullptr);
   if (!ok) return err(reader.message);
 
-  auto out = paint::Pixmap::create(w, h);
-  if (!out) return err("PNG image is too large (" + std::to_string(w) + " x " + std::to_string(h) + ")");
-  std::uint8_t* dst = out->data().data();
   const std::size_t n = std::size_t{w} * h;
   for (std::size_t i = 0; i < n; ++i) {
-    const std::uint8_t* s = rgba.data() + i * 4;
-    const unsigned a = s[3];
+    std::uint8_t* d = px + i * 4;
+    const unsigned r = d[0], g = d[1], b = d[2], a = d[3];  // as decoded: R, G, B, A
     // Premultiplied, rounded to nearest: c a / 255.
     const auto mul = [a](unsigned c) { return static_cast<std::uint8_t>((c * a + 127) / 255); };
-    std::uint8_t* d = dst + i * 4;
-    d[paint::kRed] = mul(s[0]);
-    d[paint::kGreen] = mul(s[1]);
-    d[paint::kBlue] = mul(s[2]);
+    d[paint::kRed] = mul(r);
+    d[paint::kGreen] = mul(g);
+    d[paint::kBlue] = mul(b);
     d[paint::kAlpha] = static_cast<std::uint8_t>(a);
   }
   return std::move(*out);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "quillframe-base/utf8.h"
 #include "quillframe-host-native/file_dialog_dbus.h"
 #include "quillframe-host-native/file_dialog_run.h"
 
@@ -96,12 +97,7 @@ std::string portal_parent(std::uint32_t window) {
 
 std::optional<std::string> path_from_uri(std::string_view uri) {
   constexpr std::string_view kScheme = "file://";
-  if (uri.size() < kScheme.size()) return std::nullopt;
-  for (std::size_t i = 0; i < kScheme.size(); ++i) {
-    const char c = uri[i];
-    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-    if (lower != kScheme[i]) return std::nullopt;
-  }
+  if (!quillframe_base::utf8::ascii_iequal(uri.substr(0, kScheme.size()), kScheme)) return std::nullopt;
   uri.remove_prefix(kScheme.size());
   const auto slash = uri.find('/');
   if (slash == std::string_view::npos) return std::nullopt;
@@ -111,6 +107,7 @@ std::optional<std::string> path_from_uri(std::string_view uri) {
   for (std::size_t i = slash; i < uri.size(); ++i) {
     const char c = uri[i];
     if (c == '?' || c == '#') return std::nullopt;  // a query or fragment names no file
+    if (c == '\0') return std::nullopt;             // a path ends at a NUL: it would name another file
     if (c != '%') {
       path.push_back(c);
       continue;

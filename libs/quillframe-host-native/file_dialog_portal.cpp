@@ -88,8 +88,10 @@ void add_response_match(const Api& a, dbus::Connection* c, const std::string& pa
   a.error_free(&e);
 }
 
+}  // namespace
+
 // The outcome a Response signal carries: (u response, a{sv} results).
-DialogOutcome read_response(const Api& a, dbus::Message* m) {
+DialogOutcome read_response(const dbus::Api& a, dbus::Message* m) {
   Iter it;
   if (!a.message_iter_init(m, &it) || a.message_iter_get_arg_type(&it) != dbus::kUint32)
     return {DialogOutcome::Kind::Failed, {}, "the file dialog gave an unusable answer"};
@@ -127,8 +129,6 @@ DialogOutcome read_response(const Api& a, dbus::Message* m) {
   if (!path) return {DialogOutcome::Kind::Failed, {}, "the file dialog chose a location that isn't a local file"};
   return {DialogOutcome::Kind::Chosen, std::move(*path), {}};
 }
-
-}  // namespace
 
 std::optional<DialogOutcome> run_portal(const DialogRequest& request, const std::string& address,
                                         int bus_timeout_ms, const std::atomic<bool>& stop) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "quillframe-base/numeric.h"
+#include "quillframe-host-native/file_dialog.h"
 #include "quillframe-host-native/x11_api.h"
 #include "quillframe-host-native/x11_keyboard.h"
 #include "quillframe-host-native/x11_surface.h"
@@ -92,13 +93,6 @@ std::optional<xcb_visualid_t> true_colour_visual(const x11::Api& x, xcb_connecti
     }
   }
   return std::nullopt;
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 struct Timer {
@@ -474,6 +468,7 @@ class X11Handle final : public Handle {
 }  // namespace
 
 std::vector<std::string> files_from_uri_list(std::string_view list) {
+  // One URI a line; the same rule as the file dialogs' answers names the file.
   std::vector<std::string> out;
   std::size_t start = 0;
   while (start < list.size()) {
@@ -483,31 +478,7 @@ std::vector<std::string> files_from_uri_list(std::string_view list) {
     start = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == '#') continue;
-    constexpr std::string_view kScheme = "file://";
-    if (line.substr(0, kScheme.size()) != kScheme) continue;
-    line.remove_prefix(kScheme.size());
-    const std::size_t slash = line.find('/');
-    if (slash == std::string_view::npos) continue;
-    const std::string_view host = line.substr(0, slash);
-    if (!host.empty() && host != "localhost") continue;
-    const std::string_view encoded = line.substr(slash);
-    std::string path;
-    bool ok = true;
-    for (std::size_t i = 0; i < encoded.size(); ++i) {
-      if (encoded[i] != '%') {
-        path += encoded[i];
-        continue;
-      }
-      const int hi = i + 2 < encoded.size() ? hex_digit(encoded[i + 1]) : -1;
-      const int lo = hi >= 0 ? hex_digit(encoded[i + 2]) : -1;
-      if (lo < 0 || (hi == 0 && lo == 0)) {
-        ok = false;
-        break;
-      }
-      path += static_cast<char>(hi * 16 + lo);
-      i += 2;
-    }
-    if (ok) out.push_back(std::move(path));
+    if (auto path = dialog::path_from_uri(line)) out.push_back(std::move(*path));
   }
   return out;
 }

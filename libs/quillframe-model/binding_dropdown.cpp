@@ -21,9 +21,11 @@ void ParamDropDown::on_event(const ControlEvent& event, Edit& edit) {
     default: return;
   }
   if (const auto sign = wheel_sign(event)) {
+    // Choice i has the plain value minimum + i, like the menu's rows.
+    const float first = edit.model.spec(param).min;
     if (steps > 1)
       set_as_gesture(edit, param,
-                     num::clamp(edit.model.value(param) - *sign, 0.0f, static_cast<float>(steps - 1)));
+                     num::clamp(edit.model.value(param) - *sign, first, first + static_cast<float>(steps - 1)));
   }
 }
 

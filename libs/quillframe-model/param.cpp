@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <ostream>
+#include <string>
 
 #include "quillframe-base/numeric.h"
 #include "quillframe-base/utf8.h"
@@ -14,6 +15,41 @@ namespace num = quillframe_base::num;
 namespace {
 
 constexpr std::array<std::string_view, 2> kOffOn = {"Off", "On"};
+
+// x in fixed-point notation with `decimals` digits after the point, rounded
+// to them with halves away from zero ("Delay Time" 2.5 shows "3 ms"); a
+// negative value that rounds to zero keeps its minus sign. Up to 12 decimals
+// x * 10^decimals is exact in double (24 + 2.33 x 12 bits), so the numeric
+// header's rounding of that product is exact; beyond, the exact decimal
+// expansion of x (at most 149 fractional digits) is rounded digit-wise.
+std::string fixed_text(float x, unsigned decimals) {
+  constexpr unsigned kExactScale = 12;
+  // 39 integer digits at most for a finite f32, 12 more from the scale.
+  char buf[64 + 160 + 256];
+  std::string digits;  // |x| rounded, as a whole number of 10^-decimals units
+  if (decimals <= kExactScale) {
+    const double scaled = num::round(std::fabs(static_cast<double>(x)) * std::pow(10.0, decimals));
+    const auto res = std::to_chars(buf, buf + sizeof buf, scaled, std::chars_format::fixed, 0);
+    digits.assign(buf, res.ptr);
+  } else {
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(static_cast<double>(x)),
+                                   std::chars_format::fixed, static_cast<int>(decimals) + 150);
+    std::string exact(buf, res.ptr);
+    const std::size_t point = exact.find('.');
+    digits = exact.substr(0, point) + exact.substr(point + 1, decimals);
+    if (exact[point + 1 + decimals] >= '5') {
+      std::size_t i = digits.size();
+      while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+      if (i == 0) digits.insert(digits.begin(), '1');
+      else ++digits[i - 1];
+    }
+  }
+  if (decimals > 0) {
+    if (digits.size() <= decimals) digits.insert(0, decimals + 1 - digits.size(), '0');
+    digits.insert(digits.size() - decimals, 1, '.');
+  }
+  return std::signbit(x) ? "-" + digits : digits;
+}
 
 bool exp_log_form(const ParamSpec& s) { return 0.0f < s.min && s.min < s.taper.mid && s.taper.mid < s.max; }
 
@@ -214,10 +250,7 @@ std::string ParamSpec::format(float value) const {
   } else if (std::isinf(shown)) {
     out = shown < 0.0f ? "-inf" : "inf";
   } else {
-    // 39 integer digits at most for a finite f32, a sign, a point, the decimals.
-    char buf[48 + 256];
-    const auto res = std::to_chars(buf, buf + sizeof buf, shown, std::chars_format::fixed, static_cast<int>(decimals));
-    out.assign(buf, res.ptr);
+    out = fixed_text(shown, decimals);
   }
   if (!unit.empty()) {
     out += ' ';

@@ -177,7 +177,9 @@ LibraryImport import_library(PresetStore& store, const Library& library, const s
       result.skipped.push_back("folder " + quoted(folder) + ": " + index.error());
 
   for (const auto& [path, text] : library.presets) {
-    auto skip = [&](const std::string& message) { result.skipped.push_back(quoted(path.display()) + ": " + message); };
+    auto skip = [&, &where = path](const std::string& message) {
+      result.skipped.push_back(quoted(where.display()) + ": " + message);
+    };
     auto name = quillframe::presets::valid_name(path.name);
     if (!name) { skip(name.error()); continue; }
     auto preset = Preset::parse(text);

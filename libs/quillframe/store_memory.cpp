@@ -6,6 +6,10 @@ using quillframe_base::err;
 
 MemoryStore::MemoryStore() { folders_[std::nullopt]; }
 
+MemoryStore::MemoryStore(std::string problem) : MemoryStore() { problem_ = std::move(problem); }
+
+std::optional<std::string> MemoryStore::problem() const { return problem_; }
+
 std::vector<Folder> MemoryStore::tree() const {
   std::vector<Folder> out;
   for (const auto& [key, presets] : folders_) {

@@ -1,15 +1,19 @@
 // Renders notes through the engine into a 32-bit float stereo WAV file,
 // without a host:
-//   brontalune-render [--rate HZ] [--block FRAMES] [--seconds S] [--preset FILE]
+//   brontalune-render [--rate HZ] [--block FRAMES] [--seconds S] [--preset PRESET]
 //                     [--set "NAME=VALUE"]... [--note KEY:VELOCITY:START:LENGTH]... -o OUT.wav
-// Parameters start at the table's defaults, then take the preset file, then
-// each --set in order. A bad argument prints one line naming it and exits
-// with status 2, leaving no output file.
+// PRESET is a file, either in the preset text format ("# quillframe preset")
+// or a readable factory preset source (brontalune/presets/<Folder>/<Name>.txt),
+// or, when no such file exists, a factory preset's "Folder/Name" ("Pad/Warm Pad").
+// Parameters start at the table's defaults, then take the preset, then each
+// --set in order. A bad argument prints one line naming it and exits with
+// status 2, leaving no output file.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -19,34 +23,25 @@
 
 #include "brontalune/engine/bridge.h"
 #include "brontalune/engine/param_table.h"
+#include "brontalune/presets/factory_source.h"
+#include "brontalune/src/factory.h"
+#include "cli/cli.h"
 #include "quillframe-clap/fpu.h"
 #include "quillframe-model/preset.h"
+#include "quillframe-model/preset_chars.h"
 #include "wav.h"
 
 namespace {
 
+namespace cli = brontalune::cli;
 using brontalune_engine::bridge::BrontaluneEngine;
 using quillframe_bridge::note::NoteEvent;
 
-constexpr int kUsageError = 2;
+using cli::fail;
+using cli::number;
+using cli::in_quotes;
+
 constexpr std::uint64_t kMaxWavFrames = 0xFFFFFF00u / 8;  // the data chunk's 32-bit size
-
-[[noreturn]] void fail(const std::string& message) {
-  std::fprintf(stderr, "brontalune-render: %s\n", message.c_str());
-  std::exit(kUsageError);
-}
-
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
-template <class T>
-std::optional<T> number(std::string_view s) {
-  T v{};
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  if constexpr (std::is_floating_point_v<T>)
-    if (!std::isfinite(v)) return std::nullopt;
-  return v;
-}
 
 struct Note {
   std::uint8_t key;
@@ -74,7 +69,7 @@ Note parse_note(std::string_view arg) {
     if (colon == std::string_view::npos) break;
     p = colon + 1;
   }
-  const auto bad = [&](const char* why) { fail("bad note " + quoted(arg) + ": " + why); };
+  const auto bad = [&](const char* why) { fail("bad note " + in_quotes(arg) + ": " + why); };
   if (parts.size() != 4) bad("expected KEY:VELOCITY:START:LENGTH");
   const auto key = number<int>(parts[0]);
   const auto velocity = number<float>(parts[1]);
@@ -98,18 +93,18 @@ Options parse_args(int argc, char** argv) {
     if (arg == "--rate") {
       const std::string_view v = value();
       const auto r = number<double>(v);
-      if (!r || *r <= 0.0 || std::round(*r) != *r) fail("bad --rate " + quoted(v) + ": expected whole Hz");
+      if (!r || *r <= 0.0 || std::round(*r) != *r) fail("bad --rate " + in_quotes(v) + ": expected whole Hz");
       o.rate = *r;
       o.rate_text = std::string(v);
     } else if (arg == "--block") {
       const std::string_view v = value();
       const auto b = number<std::uint64_t>(v);
-      if (!b || *b == 0 || *b > 1048576) fail("bad --block " + quoted(v) + ": expected 1 to 1048576 frames");
+      if (!b || *b == 0 || *b > 1048576) fail("bad --block " + in_quotes(v) + ": expected 1 to 1048576 frames");
       o.block = *b;
     } else if (arg == "--seconds") {
       const std::string_view v = value();
       const auto s = number<double>(v);
-      if (!s || *s < 0.0) fail("bad --seconds " + quoted(v) + ": expected seconds, 0 or more");
+      if (!s || *s < 0.0) fail("bad --seconds " + in_quotes(v) + ": expected seconds, 0 or more");
       o.seconds = *s;
     } else if (arg == "--preset") {
       o.preset = std::string(value());
@@ -120,48 +115,54 @@ Options parse_args(int argc, char** argv) {
     } else if (arg == "-o") {
       o.out = std::string(value());
     } else {
-      fail("unknown argument " + quoted(arg));
+      fail("unknown argument " + in_quotes(arg));
     }
   }
   if (!o.out) fail("missing -o OUT.wav");
   return o;
 }
 
-const quillframe_model::param::ParamSpec* find_param(std::string_view name) {
-  for (const auto& row : brontalune::PARAMS)
-    if (row.name == name) return &row;
-  return nullptr;
-}
-
-// The row's own text parser; a bare number is the plain value.
-void apply_set(std::vector<float>& values, std::string_view arg) {
-  const std::size_t eq = arg.find('=');
-  if (eq == std::string_view::npos) fail("bad --set " + quoted(arg) + ": expected NAME=VALUE");
-  const std::string_view name = arg.substr(0, eq);
-  const std::string_view text = arg.substr(eq + 1);
-  const auto* row = find_param(name);
-  if (row == nullptr) fail("unknown parameter " + quoted(name) + " in --set " + quoted(arg));
-  // Step labels come first ("Width=2" is two members); a bare number on a
-  // continuous row bypasses any display transform.
-  const std::optional<float> bare = number<float>(text);
-  const std::optional<float> v = bare && row->kind.is_continuous() ? row->clamp(*bare) : row->parse(text);
-  if (!v) fail("bad value " + quoted(text) + " for " + quoted(name) + " in --set " + quoted(arg));
-  values[row->id] = *v;
-}
-
-void apply_preset(std::vector<float>& values, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) fail("cannot read --preset " + quoted(path));
-  std::ostringstream text;
-  text << in.rdbuf();
-  const auto preset = quillframe_model::preset::Preset::parse(text.str());
-  if (!preset.ok()) fail("bad --preset " + quoted(path) + ": " + preset.error());
+void apply_text(std::vector<float>& values, const std::string& what, const std::string& text) {
+  const auto preset = quillframe_model::preset::Preset::parse(text);
+  if (!preset.ok()) fail("bad --preset " + in_quotes(what) + ": " + preset.error());
   values = preset->values_for(brontalune::PARAMS);
 }
 
+bool is_preset_text(std::string_view text) {
+  constexpr std::string_view kHeader = "# quillframe preset";
+  const std::size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return false;
+  const std::string_view line = text.substr(start, text.find('\n', start) - start);
+  return quillframe_model::preset::trim(line) == kHeader;
+}
+
+void apply_preset(std::vector<float>& values, const std::string& arg) {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(arg, ec)) {
+    std::ifstream in(arg, std::ios::binary);
+    if (!in) fail("cannot read --preset " + in_quotes(arg));
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (is_preset_text(text.str())) return apply_text(values, arg, text.str());
+    const auto entry = brontalune::factory_source::compile(text.str(), brontalune::PARAMS, arg);
+    if (!entry.ok()) fail("bad --preset " + in_quotes(arg) + ": " + entry.error());
+    values = entry->values;
+    return;
+  }
+  for (const auto& entry : brontalune::FACTORY) {
+    if (std::string(entry.folder) + "/" + std::string(entry.name) == arg)
+      return apply_text(values, arg, std::string(entry.text));
+  }
+  fail("cannot read --preset " + in_quotes(arg) + ": no such file or factory preset");
+}
+
+// At one frame, the offs of notes that began earlier come first, so that a
+// key can end and start again there; then the ons; then the offs of notes of
+// no length, which must follow their own ons.
 struct Event {
+  enum class Order : std::uint8_t { EarlierOff, On, OwnOff };
   std::uint64_t frame;
-  bool on;  // offs sort before ons at the same frame, so a key can restart
+  Order order;
   Note note;
 };
 
@@ -174,16 +175,20 @@ std::string db(double x) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  cli::program = "brontalune-render";
   const Options o = parse_args(argc, argv);
 
   std::vector<float> values;
   for (const auto& row : brontalune::PARAMS) values.push_back(row.default_value);
   if (o.preset) apply_preset(values, *o.preset);
-  for (const std::string& s : o.sets) apply_set(values, s);
+  for (const std::string& s : o.sets) {
+    const auto [id, v] = cli::parse_set(s);
+    values[id] = v;
+  }
 
   const auto rate = static_cast<float>(o.rate);
   auto made = BrontaluneEngine::create(rate);
-  if (!made.ok()) fail("bad --rate " + quoted(o.rate_text) + ": " + made.error());
+  if (!made.ok()) fail("bad --rate " + in_quotes(o.rate_text) + ": " + made.error());
   BrontaluneEngine engine = std::move(made).value();
   for (std::uint32_t i = 0; i < values.size(); ++i) engine.set_param(i, values[i]);
   engine.reset();
@@ -198,18 +203,20 @@ int main(int argc, char** argv) {
 
   std::vector<Event> events;
   for (const Note& n : o.notes) {
-    events.push_back({at(n.start), true, n});
-    events.push_back({at(n.start + n.length), false, n});
+    const std::uint64_t on = at(n.start);
+    const std::uint64_t off = std::max(on, at(n.start + n.length));
+    events.push_back({on, Event::Order::On, n});
+    events.push_back({off, off == on ? Event::Order::OwnOff : Event::Order::EarlierOff, n});
   }
   std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
-    return a.frame != b.frame ? a.frame < b.frame : (!a.on && b.on);
+    return a.frame != b.frame ? a.frame < b.frame : a.order < b.order;
   });
 
   brontalune_render::WavWriter wav;
   const std::string& out = *o.out;
   if (!wav.open(out, static_cast<std::uint32_t>(o.rate), total)) {
     std::remove(out.c_str());
-    fail("cannot write -o " + quoted(out));
+    fail("cannot write -o " + in_quotes(out));
   }
 
   std::vector<float> left(o.block), right(o.block);
@@ -224,7 +231,7 @@ int main(int argc, char** argv) {
     for (std::uint64_t p = 0; p < n;) {
       for (; next < events.size() && events[next].frame <= start + p; ++next) {
         const Event& e = events[next];
-        if (e.on)
+        if (e.order == Event::Order::On)
           engine.note(NoteEvent::NoteOn{0, e.note.key, e.note.velocity});
         else
           engine.note(NoteEvent::NoteOff{0, e.note.key, 0.0f});
@@ -246,12 +253,12 @@ int main(int argc, char** argv) {
     if (!wav.write(std::span<const float>(left).first(n), std::span<const float>(right).first(n))) {
       wav.close();
       std::remove(out.c_str());
-      fail("cannot write -o " + quoted(out));
+      fail("cannot write -o " + in_quotes(out));
     }
   }
   if (!wav.close()) {
     std::remove(out.c_str());
-    fail("cannot write -o " + quoted(out));
+    fail("cannot write -o " + in_quotes(out));
   }
   const double frames = static_cast<double>(std::max<std::uint64_t>(total, 1));
   std::printf("peak %s %s, rms %s %s\n", db(peak[0]).c_str(), db(peak[1]).c_str(),

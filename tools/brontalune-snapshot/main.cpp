@@ -20,30 +20,18 @@
 #include <vector>
 
 #include "brontalune/engine/param_table.h"
+#include "cli/cli.h"
 #include "live_editor.h"
 #include "snapshot.h"
 
 namespace {
 
-constexpr int kUsageError = 2;
+namespace cli = brontalune::cli;
+using cli::fail;
+using cli::number;
+using cli::in_quotes;
+
 constexpr float kMaxZoom = 8;
-
-[[noreturn]] void fail(const std::string& message) {
-  std::fprintf(stderr, "brontalune-snapshot: %s\n", message.c_str());
-  std::exit(kUsageError);
-}
-
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
-template <class T>
-std::optional<T> number(std::string_view s) {
-  T v{};
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  if constexpr (std::is_floating_point_v<T>)
-    if (!std::isfinite(v)) return std::nullopt;
-  return v;
-}
 
 struct Options {
   float zoom = 1;
@@ -60,7 +48,7 @@ std::vector<std::uint8_t> parse_notes(std::string_view arg) {
     const std::size_t comma = arg.find(',', p);
     const std::string_view part = arg.substr(p, comma == std::string_view::npos ? std::string_view::npos : comma - p);
     const auto key = number<unsigned>(part);
-    if (!key || *key > 127) fail("bad key " + quoted(part) + " in --notes " + quoted(arg) + ": expected 0 to 127");
+    if (!key || *key > 127) fail("bad key " + in_quotes(part) + " in --notes " + in_quotes(arg) + ": expected 0 to 127");
     keys.push_back(static_cast<std::uint8_t>(*key));
     if (comma == std::string_view::npos) break;
     p = comma + 1;
@@ -79,7 +67,7 @@ Options parse_args(int argc, char** argv) {
     if (arg == "--zoom") {
       const std::string_view v = value();
       const auto z = number<float>(v);
-      if (!z || *z <= 0 || *z > kMaxZoom) fail("bad --zoom " + quoted(v) + ": expected a number above 0, at most 8");
+      if (!z || *z <= 0 || *z > kMaxZoom) fail("bad --zoom " + in_quotes(v) + ": expected a number above 0, at most 8");
       o.zoom = *z;
     } else if (arg == "--page") {
       o.pages.emplace_back(value());
@@ -87,14 +75,14 @@ Options parse_args(int argc, char** argv) {
       o.sets.emplace_back(value());
     } else if (arg == "--open") {
       const std::string_view v = value();
-      if (v != "browser") fail("bad --open " + quoted(v) + ": expected browser");
+      if (v != "browser") fail("bad --open " + in_quotes(v) + ": expected browser");
       o.browser = true;
     } else if (arg == "--notes") {
       o.notes = parse_notes(value());
     } else if (arg == "-o") {
       o.out = std::string(value());
     } else {
-      fail("unknown argument " + quoted(arg));
+      fail("unknown argument " + in_quotes(arg));
     }
   }
   if (!o.out) fail("missing -o OUT.png");
@@ -103,7 +91,7 @@ Options parse_args(int argc, char** argv) {
 
 void apply_page(quillframe::editor::EditorState& state, std::string_view arg) {
   const std::size_t eq = arg.find('=');
-  if (eq == std::string_view::npos) fail("bad --page " + quoted(arg) + ": expected GROUP=N");
+  if (eq == std::string_view::npos) fail("bad --page " + in_quotes(arg) + ": expected GROUP=N");
   const std::string_view name = arg.substr(0, eq);
   const auto groups = state.layout.page_groups;
   std::optional<std::uint16_t> group = state.layout.page_group(name);
@@ -111,38 +99,26 @@ void apply_page(quillframe::editor::EditorState& state, std::string_view arg) {
     const auto index = number<std::uint16_t>(name);
     if (index && *index < groups.size()) group = *index;
   }
-  if (!group) fail("unknown page group " + quoted(name) + " in --page " + quoted(arg));
+  if (!group) fail("unknown page group " + in_quotes(name) + " in --page " + in_quotes(arg));
   const auto page = number<std::uint16_t>(arg.substr(eq + 1));
   if (!page || *page >= groups[*group].pages.size())
-    fail("bad page in --page " + quoted(arg) + ": group " + quoted(groups[*group].name) + " has pages 0 to " +
+    fail("bad page in --page " + in_quotes(arg) + ": group " + in_quotes(groups[*group].name) + " has pages 0 to " +
          std::to_string(groups[*group].pages.size() - 1));
   state.show_page(*group, *page);
-}
-
-// The row's own text parser; a bare number is the plain value.
-void apply_set(quillframe::editor::EditorState& state, std::string_view arg) {
-  const std::size_t eq = arg.find('=');
-  if (eq == std::string_view::npos) fail("bad --set " + quoted(arg) + ": expected NAME=VALUE");
-  const std::string_view name = arg.substr(0, eq);
-  const std::string_view text = arg.substr(eq + 1);
-  const quillframe_model::param::ParamSpec* row = nullptr;
-  for (const auto& r : brontalune::PARAMS)
-    if (r.name == name) row = &r;
-  if (row == nullptr) fail("unknown parameter " + quoted(name) + " in --set " + quoted(arg));
-  const std::optional<float> bare = number<float>(text);
-  const std::optional<float> v = bare && row->kind.is_continuous() ? row->clamp(*bare) : row->parse(text);
-  if (!v) fail("bad value " + quoted(text) + " for " + quoted(name) + " in --set " + quoted(arg));
-  state.edit_once_plain(row->id, *v);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  cli::program = "brontalune-snapshot";
   const Options o = parse_args(argc, argv);
   brontalune::snapshot::LiveEditor editor;
   auto& state = editor.state();
   for (const auto& p : o.pages) apply_page(state, p);
-  for (const auto& s : o.sets) apply_set(state, s);
+  for (const auto& s : o.sets) {
+    const auto [id, v] = cli::parse_set(s);
+    state.edit_once_plain(id, v);
+  }
   if (!o.notes.empty()) editor.play(o.notes);
   if (o.browser) editor.open_browser();
   const auto pixels = editor.picture(o.zoom);

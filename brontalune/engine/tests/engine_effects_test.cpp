@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -48,6 +50,30 @@ TEST(EngineEffects, HolderRunsTheTailInChunksFromItsVolume) {
   EXPECT_EQ(out_r, want_r);
   EXPECT_LT(fx.take_min_gain(), 1.0f) << "a full-scale input meets the limiter";
   EXPECT_EQ(fx.take_min_gain(), 1.0f);
+}
+
+// The chunks lie on the holder's own sample count: a block that starts
+// mid-chunk first completes that chunk; a reset starts the count again.
+TEST(EngineEffects, ChunksLieOnTheRunningSampleCount) {
+  TailParams p;
+  p.phaser_on = true;
+  Fx fx(p, 48000.0f);
+  TailFx tail(48000.0f);
+  tail.set_params(p, false);
+  tail.master_gain.snap(TailFx::volume_gain(p.volume_db));
+  std::vector<float> in(700), out_l(700), out_r(700), want_l(700), want_r(700);
+  for (std::size_t i = 0; i < in.size(); ++i) in[i] = std::sin(0.01f * static_cast<float>(i * i % 5000));
+  const auto part = [](std::vector<float>& v, std::size_t from, std::size_t n) {
+    return std::span<float>(v).subspan(from, n);
+  };
+  fx.process(part(in, 0, 100), part(in, 0, 100), part(out_l, 0, 100), part(out_r, 0, 100));
+  fx.process(part(in, 100, 600), part(in, 100, 600), part(out_l, 100, 600), part(out_r, 100, 600));
+  std::vector<float> copy_l = in, copy_r = in;
+  for (const auto& [start, n] : {std::pair<std::size_t, std::size_t>{0, 100}, {100, 156}, {256, 256}, {512, 188}}) {
+    tail.run(false, part(copy_l, start, n), part(copy_r, start, n), part(want_l, start, n), part(want_r, start, n));
+  }
+  EXPECT_EQ(out_l, want_l);
+  EXPECT_EQ(out_r, want_r);
 }
 
 TEST(EngineEffects, ResetSilencesTheTails) {

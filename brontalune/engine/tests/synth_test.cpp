@@ -196,6 +196,36 @@ TEST(Synth, NewNoteIsSilentUntilTheNextTick) {
   EXPECT_GT(peak(after.left, 0), 0.0f);
 }
 
+// A note whose off comes before the tick that would start it still sounds:
+// it starts at that tick and releases at once.
+TEST(Synth, NoteReleasedBeforeItsTickSoundsAndReleases) {
+  Patch patch = neutral_patch();
+  patch.amp.release = 0.05f;
+  for (const bool solo : {false, true}) {
+    patch.solo = solo;
+    Synth synth(patch, kRate);
+    render(synth, 10);
+    synth.note_on(69, 1.0f);
+    render(synth, 20);
+    synth.note_off(69);
+    const Stereo out = render(synth, 54 + 64 * 20);
+    EXPECT_GT(peak(out.left, 54), 0.1f) << solo;
+    const Stack& s = synth.stack(*synth.last_voice());
+    EXPECT_EQ(s.state, SlotState::Released) << solo;
+    EXPECT_EQ(s.amp.stage, brontalune_engine::envelope::Stage::Release) << solo;
+    EXPECT_LT(peak(render(synth, 64 * 200).left, 64 * 190), 1e-6f) << solo << ": the release ends";
+  }
+  // Played again before that tick, the key is held as if never released.
+  patch.solo = false;
+  Synth synth(patch, kRate);
+  synth.note_on(69, 1.0f);
+  synth.note_off(69);
+  synth.note_on(69, 1.0f);
+  render(synth, 64 * 10);
+  EXPECT_EQ(count_state(synth, SlotState::Held), 1u);
+  EXPECT_EQ(synth.stack(*synth.last_voice()).amp.stage, brontalune_engine::envelope::Stage::Sustain);
+}
+
 TEST(Synth, StealingKeepsSixteenSoundingAndFadesTheStolen) {
   Patch patch = neutral_patch();
   patch.width = 8;

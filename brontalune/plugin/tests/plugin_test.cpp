@@ -105,6 +105,7 @@ TEST(BrontaluneInstance, EditorStateWithoutADataDirectory) {
 
   ASSERT_TRUE(session.store);
   EXPECT_NE(dynamic_cast<const quillframe::presets::MemoryStore*>(session.store->borrow()->get()), nullptr);
+  EXPECT_EQ((*session.store->borrow())->problem(), "User presets can't be kept: no home folder was found");
   ASSERT_TRUE(editor->write_user_preset("Mine", std::nullopt).ok());
   EXPECT_TRUE((*session.store->borrow())->read(quillframe::presets::PresetPath::root("Mine")));
 

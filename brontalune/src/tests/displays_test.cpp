@@ -43,6 +43,17 @@ TEST(Displays, InstallRegistersTheFourteenWidgetsInOrder) {
   EXPECT_EQ(d.state.live.meter(65)->source, quillframe::editor::live::MeterSource::output());
 }
 
+TEST(Displays, TheControlsInstallerPutsTheSameWidgets) {
+  Displays d;
+  std::vector<quillframe_core::layout::ControlId> before;
+  for (const auto& [id, make] : d.state.widgets) before.push_back(id);
+  d.state.widgets.clear();
+  controls::install(d.state, d.view);
+  std::vector<quillframe_core::layout::ControlId> after;
+  for (const auto& [id, make] : d.state.widgets) after.push_back(id);
+  EXPECT_EQ(after, before);
+}
+
 TEST(Displays, ReadoutTexts) {
   Displays d;
   auto seed = d.build_as<Glass>(5);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "orvane-fx/null_test.h"
+#include "quillframe-clap/fpu.h"
 #include "test-host/alloc_counter.h"
 
 namespace orvane_fx::chain {
@@ -192,22 +193,36 @@ TEST(TailFx, AnyBlockSplitGivesTheSameBits) {
   }
 }
 
-TEST(TailFx, SkippingSilentBlocksStaysBelowMinus100Dbfs) {
+// A skip is exactly what running would do, so skipping silent blocks, in any
+// split of them, leaves the sound untouched to the bit. With denormals off, as
+// in the plug-in's process, the filter states reach exact zeros and both stages skip.
+TEST(TailFx, SkippingSilentBlocksChangesNoBit) {
+  const quillframe_clap::fpu::DenormalsOff flush;
   TailParams p = everything_on();
   p.volume_db = 0.0f;
-  Stereo in = programme(28000);
+  Stereo in = programme(40000);
   for (std::size_t i = 1500; i < in.left.size(); ++i) in.left[i] = in.right[i] = 0.0f;
+  in.left[30000] = 0.5f;  // a click after the stages have skipped
 
-  TailFx skipping = snapped(p);
   TailFx forced = snapped(p);
   forced.skip_silence = false;
-  const Stereo a = render(skipping, true, in, {256});
-  const Stereo b = render(forced, true, in, {256});
-  // The tail of the render was silent long enough for both stages to skip.
-  EXPECT_TRUE(skipping.dynamics.can_skip());
-  EXPECT_TRUE(skipping.phaser.can_skip());
-  EXPECT_LE(test_util::null_test_peak_dbfs(a.left, b.left), -100.0);
-  EXPECT_LE(test_util::null_test_peak_dbfs(a.right, b.right), -100.0);
+  const Stereo reference = render(forced, true, in, {256});
+  for (const std::vector<std::size_t>& splits : {std::vector<std::size_t>{256}, {1}, {100, 7, 300}}) {
+    TailFx skipping = snapped(p);
+    const auto part = [&](std::size_t from, std::size_t to) {
+      return Stereo{std::vector<float>(in.left.begin() + from, in.left.begin() + to),
+                    std::vector<float>(in.right.begin() + from, in.right.begin() + to)};
+    };
+    Stereo joined = render(skipping, true, part(0, 29000), splits);
+    // The silence was long enough for both stages to skip.
+    EXPECT_TRUE(skipping.dynamics.can_skip());
+    EXPECT_TRUE(skipping.phaser.can_skip());
+    const Stereo rest = render(skipping, true, part(29000, in.left.size()), splits);
+    joined.left.insert(joined.left.end(), rest.left.begin(), rest.left.end());
+    joined.right.insert(joined.right.end(), rest.right.begin(), rest.right.end());
+    assert_null_test(joined.left, reference.left, kBitExact);
+    assert_null_test(joined.right, reference.right, kBitExact);
+  }
 }
 
 TEST(TailFx, LimiterCrossFadesInAndOut) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <vector>
 
 namespace orvane_fx::cleanup {
@@ -46,21 +47,56 @@ TEST(CleanupFilter, RemovesDcAndPassesHighs) {
   EXPECT_NEAR(peak, 1.0f, 1e-3f);
 }
 
-TEST(CleanupFilter, SilenceOnSettledStatesZeroesThemAndLeavesTheInput) {
+// At the end of a 256-sample chunk of silent input, settled states become
+// exactly 0; the chunk is counted across calls, whatever their lengths.
+TEST(CleanupFilter, SilentChunkOnSettledStatesEndsWithZeroStates) {
   CleanupFilter hp(48000.0f);
   hp.s_left = 5e-8f;
   hp.s_right = -5e-8f;
-  std::vector<float> left(64, 0.0f), right(64, 0.0f);
+  std::vector<float> left(100, 0.0f), right(100, 0.0f);
+  hp.process_block(left, right);  // 100 of 256: still ringing out
+  EXPECT_NE(hp.s_left, 0.0f);
+  EXPECT_NE(left[99], 0.0f);
+  left.assign(156, 0.0f);
+  right.assign(156, 0.0f);
   hp.process_block(left, right);
   EXPECT_EQ(hp.s_left, 0.0f);
   EXPECT_EQ(hp.s_right, 0.0f);
-  for (float v : left) EXPECT_EQ(v, 0.0f);
+  left.assign(300, 0.0f);
+  right.assign(300, 0.0f);
+  hp.process_block(left, right);
+  for (float v : left) ASSERT_EQ(v, 0.0f);
 
   // A state above the threshold keeps ringing out through silence.
   hp.s_left = 1e-3f;
   hp.process_block(left, right);
   EXPECT_NE(left[0], 0.0f);
   EXPECT_NE(hp.s_left, 0.0f);
+  // So does a chunk that was not silent throughout.
+  CleanupFilter loud(48000.0f);
+  std::vector<float> burst(256, 0.0f), quiet(256, 0.0f);
+  burst[0] = 1e-6f;
+  loud.process_block(burst, quiet);
+  EXPECT_NE(loud.s_left, 0.0f);
+}
+
+TEST(CleanupFilter, AnySplitGivesTheSameBits) {
+  std::vector<float> in(5000, 0.0f);
+  for (std::size_t i = 0; i < 600; ++i) in[i] = std::sin(0.05f * static_cast<float>(i));
+  const auto run = [&](const std::vector<std::size_t>& splits) {
+    CleanupFilter hp(48000.0f);
+    std::vector<float> l = in, r = in;
+    for (std::size_t pos = 0, k = 0; pos < l.size(); ++k) {
+      const std::size_t n = std::min(splits[k % splits.size()], l.size() - pos);
+      hp.process_block(std::span(l).subspan(pos, n), std::span(r).subspan(pos, n));
+      pos += n;
+    }
+    return l;
+  };
+  const std::vector<float> whole = run({5000});
+  EXPECT_EQ(whole.back(), 0.0f) << "the tail settled to exact zeros";
+  for (const std::vector<std::size_t>& splits : {std::vector<std::size_t>{1}, {64}, {1000}, {255, 3, 77}})
+    EXPECT_EQ(run(splits), whole);
 }
 
 }  // namespace

@@ -130,28 +130,33 @@ TEST(StereoDelay, SyncedQuarterAt120BpmEchoesAtSample24001) {
   EXPECT_EQ(d.tilt_left, 0.0f);  // colour 0: the tilt is bypassed
 }
 
-TEST(StereoDelay, PingPongAlternatesSides) {
+// With ping-pong the input's mono sum starts on the right, and the repeats
+// cross sides: a left-only click and a centred one both bounce.
+TEST(StereoDelay, PingPongStartsRightAndAlternatesSides) {
   TailParams p = wet_only();
   p.delay_time = 10.0f;  // 480 samples, echoes every 481
   p.delay_feedback = 0.5f;
   p.delay_ping_pong = true;
-  StereoDelay d = snapped(p);
-  std::vector<float> in_l(1500, 0.0f), in_r(1500, 0.0f);
-  in_l[0] = 1.0f;
-  const Render out = render(d, in_l, in_r);
-  // Right first, then left at half, then right at a quarter; each side stays
-  // silent until its own echo. (10 ms is not a whole number of samples in
-  // single precision, so the reads spread by a trace; what is fed back after
-  // an echo carries the DC blocker's small tail.)
-  std::vector<float> expected_l(in_l.size(), 0.0f), expected_r(in_l.size(), 0.0f);
-  expected_r[481] = 1.0f;
-  expected_l[962] = 0.5f;
-  expected_r[1443] = 0.25f;
-  assert_null_test(std::span(out.left).first(962), std::span(expected_l).first(962), -90.0);
-  assert_null_test(std::span(out.right).first(1442), std::span(expected_r).first(1442), -90.0);
-  EXPECT_NEAR(out.right[481], 1.0f, 1e-6f);
-  EXPECT_NEAR(out.left[962], 0.5f, 1e-6f);
-  EXPECT_NEAR(out.right[1443], 0.25f, 1e-3f);
+  for (const float right_click : {0.0f, 1.0f}) {
+    StereoDelay d = snapped(p);
+    std::vector<float> in_l(1500, 0.0f), in_r(1500, 0.0f);
+    in_l[0] = 1.0f;
+    in_r[0] = right_click;
+    const Render out = render(d, in_l, in_r);
+    // Right first with the mono sum, then left at half of it, then right at a
+    // quarter; each side stays silent until its own echo. (10 ms is not a
+    // whole number of samples in single precision, so the reads spread by a
+    // trace; what is fed back after an echo carries the DC blocker's small tail.)
+    const float sum = 0.5f * (1.0f + right_click);
+    std::vector<float> expected_l(in_l.size(), 0.0f), expected_r(in_l.size(), 0.0f);
+    expected_r[481] = sum;
+    expected_l[962] = 0.5f * sum;
+    assert_null_test(std::span(out.left).first(962), std::span(expected_l).first(962), -90.0);
+    assert_null_test(std::span(out.right).first(1442), std::span(expected_r).first(1442), -90.0);
+    EXPECT_NEAR(out.right[481], sum, 1e-6f) << right_click;
+    EXPECT_NEAR(out.left[962], 0.5f * sum, 1e-6f) << right_click;
+    EXPECT_NEAR(out.right[1443], 0.25f * sum, 1e-3f) << right_click;
+  }
 }
 
 TEST(StereoDelay, MixZeroPassesInputBitForBitWhileRingsFill) {

@@ -163,9 +163,20 @@ TEST(Dynamics, QuiescentOnceSettledAndSilent) {
   EXPECT_TRUE(d.quiescent());
   d.set_from(dyn(-20.0f, 4.0f));
   EXPECT_FALSE(d.quiescent());  // threshold gliding
-  const float env = d.envelope;
+  // The skip steps the level detector exactly as silent samples do.
+  DynamicsBlock ran = d;
+  for (int n = 0; n < 10; ++n) ran.process(0.0f, 0.0f);
   d.skip(10);
-  EXPECT_FLOAT_EQ(d.envelope, env * std::pow(1.0f - d.release_coefficient, 10.0f));
+  EXPECT_EQ(d.envelope, ran.envelope);
+  EXPECT_GT(d.envelope, 0.0f);
+  // A drive fading in or out is not at rest either.
+  DynamicsBlock driven(48000.0f);
+  driven.set_from(dyn(-12.0f, 4.0f));
+  driven.process(0.0f, 0.0f);
+  EXPECT_TRUE(driven.quiescent());
+  driven.set_from(dyn(-12.0f, 4.0f, 6.0f));
+  driven.drive.current = driven.drive.target;
+  EXPECT_FALSE(driven.quiescent());
   d.reset();
   EXPECT_FALSE(d.on);
   EXPECT_FALSE(d.params_set);

@@ -125,10 +125,11 @@ TEST(Phaser, CoefficientsRampOverSixteenSamples) {
 
 TEST(Phaser, SpreadOffsetsTheRightLfo) {
   for (float spread : {0.0f, 0.5f, 1.0f}) {
+    StereoPhaser source(48000.0f);
+    source.set_params(phaser(1.0f, 1.0f, 0.0f, spread));
+    source.phase = 0.1f;
     StereoPhaser ph(48000.0f);
-    ph.set_params(phaser(1.0f, 1.0f, 0.0f, spread));
-    ph.phase = 0.1f;
-    ph.skip(0);
+    ph.follow(source);  // coefficients straight for the LFO position
     float q = 0.1f + 0.5f * spread;
     q -= std::floor(q);
     for (int i = 0; i < 4; ++i) {
@@ -161,14 +162,47 @@ TEST(Phaser, FeedbackStateNeverHoldsDenormalsOrNaN) {
   }
 }
 
-TEST(Phaser, SkipFollowAndQuiescence) {
+// A skip over silence is exactly the samples it stands for: the same LFO,
+// coefficient updates and ramps, bit for bit, with the states left at 0.
+TEST(Phaser, SkipEqualsRunningOnSilence) {
+  for (const std::uint32_t n : {1u, 5u, 16u, 37u, 48000u}) {
+    StereoPhaser ran(48000.0f);
+    ran.set_params(phaser(0.5f));
+    for (int i = 0; i < 7; ++i) ran.process(0.0f, 0.0f);  // mid-ramp, mid-update
+    StereoPhaser skipped = ran;
+    ASSERT_TRUE(ran.quiescent());
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const auto y = ran.process(0.0f, 0.0f);
+      ASSERT_EQ(y.left, 0.0f);
+      ASSERT_EQ(y.right, 0.0f);
+    }
+    skipped.skip(n);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(skipped.phase), std::bit_cast<std::uint32_t>(ran.phase)) << n;
+    EXPECT_EQ(skipped.update_counter, ran.update_counter) << n;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(skipped.left.stages[i].a, ran.left.stages[i].a) << n;
+      EXPECT_EQ(skipped.right.stages[i].a, ran.right.stages[i].a) << n;
+      EXPECT_EQ(skipped.left.ramp_coefficients[i], ran.left.ramp_coefficients[i]) << n;
+    }
+    EXPECT_EQ(skipped.left.ramp_left, ran.left.ramp_left) << n;
+    EXPECT_EQ(skipped.state_abs_max(), 0.0f);
+  }
+  // Switched off with its mix at 0 nothing advances, running or skipping.
+  StereoPhaser off(48000.0f);
+  off.skip(1000);
+  EXPECT_EQ(off.phase, 0.0f);
+}
+
+TEST(Phaser, QuiescentOnlyWithEveryStateAtZero) {
   StereoPhaser ph(48000.0f);
   ph.set_params(phaser(0.5f));
   for (int n = 0; n < 100; ++n) ph.process(0.1f, 0.1f);
   EXPECT_FALSE(ph.quiescent());  // states ring
-  ph.skip(48000);                // one second at 2 Hz: two whole cycles
-  EXPECT_NEAR(ph.phase, 100.0f * 2.0f / 48000.0f, 1e-5f);
-  EXPECT_EQ(ph.update_counter, 0u);
+  ph.left.clear_states();
+  ph.right.clear_states();
+  EXPECT_TRUE(ph.quiescent());
+  ph.right.stages[3].y1 = 1e-30f;  // too small to hear, but silence would not stay silent
+  EXPECT_FALSE(ph.quiescent());
 
   StereoPhaser twice(96000.0f);
   twice.follow(ph);

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
+
+#include "quillframe-base/numeric.h"
 
 namespace orvane_ui::trace {
 namespace {
@@ -27,6 +31,104 @@ Pixmap blank(std::uint32_t w, std::uint32_t h, PremultipliedRgba8 fill = {0, 0, 
   auto p = Pixmap::create(w, h);
   p->fill(fill);
   return std::move(*p);
+}
+
+// Every pixel of the clip evaluated on its own against every segment: the
+// distance field, glow and core alphas, end fades, dash coverage and blend,
+// with none of the renderer's column search or row limits.
+void draw_slowly(Pixmap& target, const std::vector<TracePoint>& pts, const TraceStyle& st, const IRect& clip,
+                 float scale) {
+  namespace num = quillframe_base::num;
+  Trace tables;
+  tables.make(st.glow, st.width, scale);
+  const auto& glow_table = tables.glow_table();
+  const auto& fade_table = tables.end_fade_table();
+  const float reach = tables.reach(), half = tables.half_width(), offset = tables.end_fade_offset();
+  const auto fade = [&](float t) {
+    if (t < 0) return 0.0f;
+    const auto i = static_cast<std::size_t>(std::floor(t * 16));
+    return i >= fade_table.size() ? 1.0f : fade_table[i];
+  };
+  std::vector<float> before;
+  float arc = 0;
+  for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+    before.push_back(arc);
+    const float dx = pts[i + 1].x - pts[i].x, dy = pts[i + 1].y - pts[i].y;
+    arc += std::sqrt(dx * dx + dy * dy);
+  }
+  const int x0 = std::max(clip.x, 0), x1 = std::min<int>(static_cast<int>(target.width()), clip.x + clip.w);
+  const int y0 = std::max(clip.y, 0), y1 = std::min<int>(static_cast<int>(target.height()), clip.y + clip.h);
+  for (int col = x0; col < x1; ++col)
+    for (int row = y0; row < y1; ++row) {
+      const float px = static_cast<float>(col) + 0.5f, py = static_cast<float>(row) + 0.5f;
+      float best = std::numeric_limits<float>::infinity(), best_arc = 0;
+      for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+        const float dx = pts[i + 1].x - pts[i].x, dy = pts[i + 1].y - pts[i].y;
+        const float rx = px - pts[i].x, ry = py - pts[i].y;
+        const float t = num::clamp((rx * dx + ry * dy) * (1.0f / num::max(dx * dx + dy * dy, 1e-12f)), 0.0f, 1.0f);
+        const float d2 = (rx - t * dx) * (rx - t * dx) + (ry - t * dy) * (ry - t * dy);
+        if (d2 < best) {
+          best = d2;
+          best_arc = before[i] + t * std::sqrt(dx * dx + dy * dy);
+        }
+      }
+      if (!(best < reach * reach)) continue;
+      const float dist = std::sqrt(best);
+      const auto g = static_cast<std::size_t>(std::floor(dist * 16));
+      const float x_first = pts.front().x, x_last = pts.back().x;
+      const float glow = (g < glow_table.size() ? glow_table[g] : 0.0f) * fade(px - x_first + offset) *
+                         fade(x_last - px + offset) * st.opacity;
+      float core = num::clamp(half + 0.5f - dist, 0.0f, 1.0f) * num::clamp(x_last - px + 0.5f, 0.0f, 1.0f) *
+                   num::clamp(px - x_first + 0.5f, 0.0f, 1.0f) * st.opacity;
+      if (st.dashed) {
+        const float period = (st.dash_on + st.dash_off) * scale, on = st.dash_on * scale;
+        float b = std::fmod(best_arc, period);
+        if (b < 0) b += period;
+        const float u = b < on ? std::min(on - b, b) : -std::min(period - b, b - on);
+        core *= num::clamp(u + 0.5f, 0.0f, 1.0f);
+      }
+      std::uint8_t* p = target.row(static_cast<std::uint32_t>(row)).data() + 4 * col;
+      const std::size_t channel[4] = {quillframe_core::paint::kRed, quillframe_core::paint::kGreen,
+                                      quillframe_core::paint::kBlue, quillframe_core::paint::kAlpha};
+      const float goal[4] = {static_cast<float>(st.r), static_cast<float>(st.g), static_cast<float>(st.b), 255};
+      for (int c = 0; c < 4; ++c) {
+        const float v = p[channel[c]];
+        const float t = v + (goal[c] - v) * glow;
+        p[channel[c]] = static_cast<std::uint8_t>(num::clamp(std::round(t + (goal[c] - t) * core), 0.0f, 255.0f));
+      }
+    }
+}
+
+TEST(Trace, EveryPixelTakesItsColourFromItsNearestSegment) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> unit(0, 1);
+  for (int trial = 0; trial < 120; ++trial) {
+    TraceStyle s = scope_style();
+    if (trial % 2) s.glow.reset();
+    s.dashed = trial % 3 == 0;
+    s.dash_on = 4;
+    s.dash_off = 3;
+    s.opacity = trial % 5 == 0 ? 0.6f : 0.95f;
+    const float scale = trial % 4 == 0 ? 2.0f : (trial % 4 == 1 ? 1.5f : 1.0f);
+    // Steep, shallow and nearly vertical runs of points, partly off the map.
+    std::vector<TracePoint> pts;
+    float x = -5 + 10 * unit(rng);
+    const float step = trial % 7 == 0 ? 0.9f : 12.0f;
+    for (int i = 0; i < 2 + trial % 40; ++i) {
+      pts.push_back({x, -5 + 60 * unit(rng)});
+      x += step * unit(rng);
+    }
+    const IRect clip{static_cast<int>(unit(rng) * 10) - 5, static_cast<int>(unit(rng) * 10) - 5,
+                     70 + static_cast<int>(unit(rng) * 20), 40 + static_cast<int>(unit(rng) * 20)};
+    auto fast = blank(80, 50, {10, 20, 30, 255});
+    auto slow = blank(80, 50, {10, 20, 30, 255});
+    Trace t;
+    t.draw(fast, pts, s, clip, scale);
+    draw_slowly(slow, pts, s, clip, scale);
+    // Within one step of a channel: the two may round a dash position apart.
+    for (std::size_t i = 0; i < fast.data().size(); ++i)
+      ASSERT_LE(std::abs(int{fast.data()[i]} - int{slow.data()[i]}), 1) << "trial " << trial << ", byte " << i;
+  }
 }
 
 TEST(Trace, GlowTablesOfTheScopeStyle) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "product_fixture.h"
+#include "quillframe-clap/state.h"
 
 namespace {
 
@@ -167,6 +168,12 @@ TEST_F(StateInstance, FailedLoadsChangeNothing) {
   Bytes huge_pairs = blob(2, {{kGain, 0.1f}});
   huge_pairs[4] = 3;
   append(huge_pairs, u32(0xFFFFFFFF));
+  // A full-size stream of empty pairs: about 16 million of them.
+  Bytes empty_pairs = blob(2, {{kGain, 0.1f}});
+  empty_pairs[4] = 3;
+  const std::size_t room = quillframe_clap::state::kMaxStateBytes - empty_pairs.size() - 4;
+  append(empty_pairs, u32(static_cast<std::uint32_t>(room / 4)));
+  empty_pairs.resize(quillframe_clap::state::kMaxStateBytes, 0);
   const std::vector<Case> cases = {
       {"empty", {}, "labs.orvane.test-product: not quillframe state (bad magic)\n",
        "state.load: invalid state (details on stderr)"},
@@ -175,6 +182,8 @@ TEST_F(StateInstance, FailedLoadsChangeNothing) {
       {"one record short", short_record, "labs.orvane.test-product: state is truncated\n",
        "invalid state (details on stderr)"},
       {"huge pair count", huge_pairs, "labs.orvane.test-product: state is truncated\n",
+       "invalid state (details on stderr)"},
+      {"64 MiB of empty pairs", empty_pairs, "labs.orvane.test-product: state's editor part is too large\n",
        "invalid state (details on stderr)"},
   };
   for (const Case& c : cases) {

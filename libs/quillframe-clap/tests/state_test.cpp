@@ -180,6 +180,34 @@ TEST(StateBlob, DamagedBlobsAreRefusedWithTheirReason) {
   EXPECT_EQ(DecodeError::unsupported_version(4).text(), "state version 4 is newer than this build supports (3)");
 }
 
+// Pairs are refused past what an editor writes, before they take memory,
+// while a blob at both limits still loads.
+TEST(StateBlob, EditorPartIsBoundedInPairsAndText) {
+  auto pairs_blob = [](std::size_t count, std::size_t key_bytes) {
+    Blob b;
+    b.u32(static_cast<std::uint32_t>(count));
+    for (std::size_t i = 0; i < count; ++i) b.text(std::string(key_bytes, 'k')).text("");
+    return b.b;
+  };
+  auto refusal_of = [](const Bytes& b) -> std::optional<DecodeError> {
+    auto r = state::decode_ui(b, 0);
+    if (const auto* e = std::get_if<DecodeError>(&r)) return *e;
+    return std::nullopt;
+  };
+  const std::size_t long_keys = state::kMaxUiText / 0xFFFF;  // that many 65535-byte keys fit
+  EXPECT_EQ(refusal_of(pairs_blob(state::kMaxUiPairs, 0)), std::nullopt);
+  EXPECT_EQ(refusal_of(pairs_blob(state::kMaxUiPairs + 1, 0)), DecodeError::too_large());
+  EXPECT_EQ(refusal_of(pairs_blob(long_keys, 0xFFFF)), std::nullopt);
+  EXPECT_EQ(refusal_of(pairs_blob(long_keys + 1, 0xFFFF)), DecodeError::too_large());
+  // Bad bytes count as the replacement characters they become: 22 keys of
+  // 65535 bytes are 1.4 MB in the blob and 4.3 MB once decoded.
+  Blob bad;
+  bad.u32(22);
+  for (int i = 0; i < 22; ++i) bad.text(std::string(0xFFFF, '\xFF')).text("");
+  EXPECT_EQ(refusal_of(bad.b), DecodeError::too_large());
+  EXPECT_EQ(DecodeError::too_large().text(), "state's editor part is too large");
+}
+
 TEST(StateBlob, EveryTruncationOfAValidBlobIsRefused) {
   for (std::uint32_t version : {1u, 2u, 3u}) {
     Bytes full = state::encode(kTable, kValues, kPairs, 1.25f);

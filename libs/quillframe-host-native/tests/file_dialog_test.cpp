@@ -17,10 +17,11 @@ using ::testing::ElementsAre;
 
 TEST(FileDialog, OnlyLocalFileUrisGiveAPath) {
   const struct {
-    const char* uri;
+    std::string_view uri;
     std::optional<std::string> path;
   } cases[] = {
       {"file:///home/u/Warm%20Pad.preset", "/home/u/Warm Pad.preset"},
+      {std::string_view("file:///tmp/a\0b", 16), std::nullopt},
       {"file://localhost/tmp/a.preset", "/tmp/a.preset"},
       {"FILE:///tmp/%C3%B8.preset", "/tmp/\xC3\xB8.preset"},
       {"file:///tmp/100%25", "/tmp/100%"},

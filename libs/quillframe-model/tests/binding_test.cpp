@@ -177,6 +177,38 @@ TEST_F(Bindings, DropDownAsksForMenuAndWheelStopsAtEnds) {
   EXPECT_EQ(model.value(bMode), 2.0f);
 }
 
+TEST(DropDownWheel, WalksTheChoicesOfARangeStartingBelowZero) {
+  // Choice i has the plain value minimum + i: the wheel stays on -3 .. +3.
+  static constexpr std::array<std::string_view, 7> kOctaves{"-3", "-2", "-1", "0", "+1", "+2", "+3"};
+  param::ParamSpec shift = param::ParamSpec::stepped("Shift", kOctaves, 3);
+  shift.min = -3;
+  shift.max = 3;
+  shift.default_value = 0;
+  const std::array<param::ParamSpec, 1> table{shift};
+  model::Model m{table};
+  ParamDropDown d(0);
+  ASSERT_TRUE(d.attach(kLayout.control(cDropdown), table, kLayout));
+  const auto send = [&](const g::ControlEvent& ev) {
+    model::Edit edit(m, model::Origin::Ui);
+    d.on_event(ev, edit);
+  };
+  const auto set = [&](float v) {
+    model::Edit edit(m, model::Origin::Host);
+    edit.set(0, v);
+  };
+  struct Case {
+    float from, dy, to;
+  };
+  const Case cases[] = {
+      {0, -1, 1}, {0, 1, -1}, {-3, 1, -3}, {-3, -1, -2}, {3, -1, 3}, {3, 1, 2}, {-2, 0.2f, -3},
+  };
+  for (const Case& c : cases) {
+    set(c.from);
+    send(wheel(c.dy));
+    EXPECT_EQ(m.value(0), c.to) << c.from << " by " << c.dy;
+  }
+}
+
 const std::array<float, 18> kLengths{4, 2, 1, 0.5f, 0.25f, 0.125f, 8.0f / 3, 4.0f / 3, 2.0f / 3,
                                      1.0f / 3, 1.0f / 6, 1.0f / 12, 6, 3, 1.5f, 0.75f, 0.375f, 0.1875f};
 

@@ -142,6 +142,7 @@ TEST(ParamSpecFormat, WritesLabelsAndFixedPointNumbers) {
   const ParamSpec seconds = continuous(0.0f, 1.0f, Taper::linear(), "s", 2);
   const ParamSpec plain = continuous(-1.0f, 1.0f, Taper::linear(), "", 2);
   const ParamSpec whole = continuous(0.0f, 10.0f, Taper::linear(), "", 0);
+  const ParamSpec fine = continuous(0.0f, 1.0f, Taper::linear(), "", 13);
   struct Case {
     const ParamSpec* spec;
     float value;
@@ -152,6 +153,20 @@ TEST(ParamSpecFormat, WritesLabelsAndFixedPointNumbers) {
       {&plain, 0.5f, "0.50"},
       {&whole, 2.6f, "3"},
       {&plain, -0.001f, "-0.00"},
+      // Exact halves round away from zero, at every number of decimals.
+      {&whole, 2.5f, "3"},
+      {&whole, 20.5f, "21"},
+      {&whole, 3.5f, "4"},
+      {&plain, 0.125f, "0.13"},
+      {&plain, -0.125f, "-0.13"},
+      {&plain, -0.375f, "-0.38"},
+      {&plain, 0.994999f, "0.99"},
+      {&plain, 9.995f, "9.99"},  // 9.99499988...: not a half in binary
+      {&plain, 9.999f, "10.00"},
+      {&whole, 0.4f, "0"},
+      {&whole, -0.5f, "-1"},
+      {&fine, 0x1p-14f, "0.0000610351563"},  // exactly 0.00006103515625
+      {&fine, 1.0f, "1.0000000000000"},
       {&plain, 5.0f, "5.00"},  // no clamping without a display
       {&plain, kInf, "inf"},
       {&plain, -kInf, "-inf"},

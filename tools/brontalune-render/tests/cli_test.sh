@@ -27,6 +27,22 @@ quiet=$("$render" --seconds 0.5 --preset "$preset" --note 60:1:0:0.4 -o "$dir/qu
 loud=$("$render" --seconds 0.5 --preset "$preset" --set Volume=0 --note 60:1:0:0.4 -o "$dir/loud.wav") || fail "set after preset"
 [ "$quiet" != "$loud" ] || fail "--set did not override the preset"
 
+# A factory preset by its name and by its readable source give the same render.
+src="$(dirname "$0")/../../../brontalune/presets/Pad/Warm Pad.txt"
+by_name=$("$render" --seconds 0.3 --preset "Pad/Warm Pad" --note 60:1:0:0.2 -o "$dir/name.wav") || fail "factory name"
+by_source=$("$render" --seconds 0.3 --preset "$src" --note 60:1:0:0.2 -o "$dir/source.wav") || fail "preset source"
+cmp -s "$dir/name.wav" "$dir/source.wav" || fail "factory name and source differ"
+[ "$by_name" != "$quiet" ] || fail "the factory preset was not applied"
+
+# A note of no length, or one that ends before its start tick, is heard and
+# released: the end of the render is silent again.
+for note in 60:1:0:0 60:1:0.0002:0.0006; do
+  line=$("$render" --seconds 1.5 --set "Reverb On=Off" --note "$note" -o "$dir/short.wav") || fail "render $note"
+  case "$line" in "peak -inf"*) fail "$note is not heard: $line" ;; esac
+  last=$(od -A n -t f4 -j $((56 + 71999 * 8)) -N 8 "$dir/short.wav" | tr -s ' ')
+  [ "$last" = " 0 0" ] || fail "$note still sounds at the end: $last"
+done
+
 bad() {
   want="$1"
   shift
@@ -49,6 +65,7 @@ bad '"4000"' --rate 4000
 bad '"0"' --block 0
 bad '"--bogus"' --bogus
 bad 'nowhere.preset"' --preset "$dir/nowhere.preset"
+bad '"Pad/Nothing"' --preset "Pad/Nothing"
 rm -f "$dir/none.wav"
 msg=$("$render" --seconds 0.1 -o "$dir/no/such/dir/x.wav" 2>&1 >/dev/null)
 [ $? -eq 2 ] || fail "unwritable output status"
