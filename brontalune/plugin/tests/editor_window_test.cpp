@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -183,6 +184,58 @@ TEST_F(EditorWindow, DraggingAKnobSendsItsGestureAndValuesToTheHost) {
   double now = 0;
   ASSERT_TRUE(params->get_value(plugin, kVolume, &now));
   EXPECT_EQ(now, values.back().second);
+}
+
+// While the host processes, the drag reaches the engine through the audio
+// thread: the same events come out of process, and the held note gets louder.
+TEST_F(EditorWindow, DraggingAKnobWhileProcessingMovesTheEngine) {
+  constexpr std::uint32_t kVolume = 61;
+  constexpr std::uint32_t kFrames = 512;
+  ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, kFrames));
+  ASSERT_TRUE(plugin->start_processing(plugin));
+  test_host::StereoOut audio{kFrames};
+  abi::Process block{};
+  block.frames_count = kFrames;
+  block.audio_outputs = audio.get();
+  block.audio_outputs_count = 1;
+  const auto peak_over = [&](int blocks, test_host::InputEvents& in, test_host::OutputEvents& out) {
+    float p = 0.0f;
+    for (int b = 0; b < blocks; ++b) {
+      block.in_events = in.get();
+      block.out_events = out.get();
+      EXPECT_EQ(plugin->process(plugin, &block), abi::kProcessContinue);
+      in.clear();
+      for (std::uint32_t f = 0; f < kFrames; ++f) p = std::fmax(p, std::fabs(audio.left[f]));
+    }
+    return p;
+  };
+  test_host::InputEvents in;
+  test_host::OutputEvents out;
+  in.add(test_host::note(abi::kEventNoteOn, 0, 0, 60, 1.0));
+  peak_over(40, in, out);  // past the attack
+  const float before = peak_over(8, in, out);
+
+  ASSERT_TRUE(open());
+  tick();
+  const std::uint32_t w = child();
+  parent->send_pointer(w, XCB_MOTION_NOTIFY, 944, 478, 0, 0);
+  parent->send_pointer(w, XCB_BUTTON_PRESS, 944, 478, 1, 0);
+  for (std::int16_t y = 474; y >= 418; y -= 4) parent->send_pointer(w, XCB_MOTION_NOTIFY, 944, y, 0, XCB_BUTTON_MASK_1);
+  parent->send_pointer(w, XCB_BUTTON_RELEASE, 944, 418, 1, XCB_BUTTON_MASK_1);
+  test_host::OutputEvents dragged;
+  EXPECT_TRUE(tick_until([&] {
+    peak_over(1, in, dragged);
+    return dragged.gestures().size() == 2;
+  }));
+  const std::vector<std::pair<std::uint16_t, std::uint32_t>> gesture = {{abi::kEventParamGestureBegin, kVolume},
+                                                                        {abi::kEventParamGestureEnd, kVolume}};
+  EXPECT_EQ(dragged.gestures(), gesture);
+  peak_over(8, in, dragged);  // past the level's smoothing
+  const float after = peak_over(8, in, dragged);
+  EXPECT_GT(after, before * 1.2f) << before << " -> " << after;
+  gui->destroy(plugin);
+  plugin->stop_processing(plugin);
+  plugin->deactivate(plugin);
 }
 
 TEST_F(EditorWindow, TheSaveAsNameFieldTakesTheKeyboardAndGivesItBack) {
