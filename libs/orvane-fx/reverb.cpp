@@ -1,6 +1,7 @@
 #include "orvane-fx/reverb.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +10,10 @@
 #include "orvane-dsp/sine_fade.h"
 #include "orvane-fx/chain.h"
 #include "quillframe-base/numeric.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace orvane_fx::reverb {
 namespace {
@@ -33,7 +38,87 @@ std::size_t frame_count(float sample_rate) {
   return std::max<std::size_t>(std::bit_ceil(num::sat_cast<std::size_t>(samples)), 2);
 }
 
+std::atomic<bool> vector_allowed{true};
+
+#if defined(__x86_64__)
+#define ORVANE_FX_AVX2 __attribute__((target("avx2,no-fma")))
+
+bool use_avx2() {
+  static const bool has = __builtin_cpu_supports("avx2") != 0;
+  return has && vector_allowed.load(std::memory_order_relaxed);
+}
+
+// One butterfly stage of hadamard on all eight lanes: `partner` holds each
+// lane's partner; the lower lane of a pair gets a + b, the upper a - b, with a
+// the lower and b the upper value as in the plain form.
+ORVANE_FX_AVX2 inline __m256 butterfly(__m256 v, __m256 partner, __m256 upper) {
+  return _mm256_blendv_ps(_mm256_add_ps(v, partner), _mm256_sub_ps(partner, v), upper);
+}
+
+// hadamard's three stages (strides 1, 2 and 4) in one register.
+ORVANE_FX_AVX2 inline __m256 hadamard_avx2(__m256 v) {
+  const __m256 odd = _mm256_castsi256_ps(_mm256_setr_epi32(0, -1, 0, -1, 0, -1, 0, -1));
+  const __m256 pair_upper = _mm256_castsi256_ps(_mm256_setr_epi32(0, 0, -1, -1, 0, 0, -1, -1));
+  const __m256 half_upper = _mm256_castsi256_ps(_mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1));
+  v = butterfly(v, _mm256_permute_ps(v, _MM_SHUFFLE(2, 3, 0, 1)), odd);
+  v = butterfly(v, _mm256_permute_ps(v, _MM_SHUFFLE(1, 0, 3, 2)), pair_upper);
+  return butterfly(v, _mm256_permute2f128_ps(v, v, 1), half_upper);
+}
+
+ORVANE_FX_AVX2 inline __m256 abs_avx2(__m256 x) {
+  return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), x);
+}
+
+// FdnReverb::process from the delays to the frame written, the eight lines in
+// the eight lanes: every lane the same float operations in the same order.
+ORVANE_FX_AVX2 void network_avx2(FdnReverb& rv, float s, float l, float r, std::array<float, kLines>& y_out) {
+  const __m256 phase = _mm256_loadu_ps(rv.phases.data());
+  // modulation = kModulationDepth * parabolic_sine(phase)
+  const __m256 u = _mm256_sub_ps(phase, _mm256_set1_ps(0.5f));
+  __m256 ps = _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(16.0f), u),
+                            _mm256_sub_ps(abs_avx2(u), _mm256_set1_ps(0.5f)));
+  ps = _mm256_add_ps(ps, _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(0.225f), ps),
+                                       _mm256_sub_ps(abs_avx2(ps), _mm256_set1_ps(1.0f))));
+  const __m256 modulation = _mm256_mul_ps(_mm256_set1_ps(kModulationDepth), ps);
+  const __m256 raw = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(rv.lengths.data()), _mm256_set1_ps(s)), modulation);
+  const __m256 lo = _mm256_set1_ps(1.0f);
+  const __m256 hi = _mm256_set1_ps(rv.max_delay);
+  __m256 d = _mm256_blendv_ps(raw, hi, _mm256_cmp_ps(raw, hi, _CMP_GT_OQ));
+  d = _mm256_blendv_ps(d, lo, _mm256_cmp_ps(raw, lo, _CMP_LT_OQ));
+  const __m256 next = _mm256_add_ps(phase, _mm256_set1_ps(rv.modulation_increment));
+  _mm256_storeu_ps(rv.phases.data(), _mm256_blendv_ps(next, _mm256_sub_ps(next, lo),
+                                                      _mm256_cmp_ps(next, lo, _CMP_GE_OQ)));
+
+  // Frame index (write - age) & mask, times 8, plus the line.
+  const __m256i k = _mm256_cvttps_epi32(d);
+  const __m256 t = _mm256_sub_ps(d, _mm256_cvtepi32_ps(k));
+  const __m256i write = _mm256_set1_epi32(static_cast<std::int32_t>(rv.ring.write));
+  const __m256i mask = _mm256_set1_epi32(static_cast<std::int32_t>(rv.ring.mask));
+  const __m256i line = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i age_a = _mm256_and_si256(_mm256_sub_epi32(write, k), mask);
+  const __m256i age_b = _mm256_and_si256(_mm256_sub_epi32(_mm256_sub_epi32(write, k), _mm256_set1_epi32(1)), mask);
+  const float* base = rv.ring.buffer.data();
+  const __m256 a = _mm256_i32gather_ps(base, _mm256_add_epi32(_mm256_slli_epi32(age_a, 3), line), 4);
+  const __m256 b = _mm256_i32gather_ps(base, _mm256_add_epi32(_mm256_slli_epi32(age_b, 3), line), 4);
+  const __m256 read = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), t));
+  const __m256 damping = _mm256_set1_ps(rv.damping);
+  const __m256 y = _mm256_add_ps(_mm256_mul_ps(damping, _mm256_loadu_ps(rv.damping_states.data())),
+                                 _mm256_mul_ps(_mm256_set1_ps(1.0f - rv.damping), read));
+  _mm256_storeu_ps(rv.damping_states.data(), y);
+  _mm256_storeu_ps(y_out.data(), y);
+
+  const __m256 mixed = hadamard_avx2(y);
+  const __m256 in = _mm256_setr_ps(l, -l, l, l, -r, r, -r, -r);
+  float* frame = rv.ring.next_frame();
+  _mm256_storeu_ps(frame, _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(mixed, _mm256_set1_ps(kHadamardScale)),
+                                                      _mm256_set1_ps(rv.loop_gain)),
+                                        in));
+}
+#endif
+
 }  // namespace
+
+void set_vector_path(bool allowed) { vector_allowed.store(allowed, std::memory_order_relaxed); }
 
 void hadamard(std::array<float, kLines>& v) {
   for (std::size_t stride = 1; stride < kLines; stride *= 2) {
@@ -113,6 +198,13 @@ void FdnReverb::reset() {
 
 fx::Stereo FdnReverb::process(float l, float r) {
   const float s = size.step();
+  std::array<float, kLines> y;
+#if defined(__x86_64__)
+  if (use_avx2()) {
+    network_avx2(*this, s, l, r, y);
+    return mix_out(l, r, y);
+  }
+#endif
   // Delays first (a loop the compiler can vectorise), then the reads.
   std::array<float, kLines> d;
   for (std::size_t i = 0; i < kLines; ++i) {
@@ -122,7 +214,6 @@ fx::Stereo FdnReverb::process(float l, float r) {
     const float next = phases[i] + modulation_increment;
     phases[i] = next >= 1.0f ? next - 1.0f : next;
   }
-  std::array<float, kLines> y;
   for (std::size_t i = 0; i < kLines; ++i) {
     // d lies in [1, max_delay], so the truncation is in range.
     const auto k = static_cast<std::uint32_t>(static_cast<std::int32_t>(d[i]));
@@ -134,15 +225,17 @@ fx::Stereo FdnReverb::process(float l, float r) {
     damping_states[i] = y[i];
   }
 
-  const float wet_l = 0.5f * (y[0] + y[1] + y[2] + y[3]);
-  const float wet_r = 0.5f * (y[4] + y[5] + y[6] + y[7]);
-
   std::array<float, kLines> mixed = y;
   hadamard(mixed);
   const std::array<float, kLines> in{l, -l, l, l, -r, r, -r, -r};
   float* frame = ring.next_frame();
   for (std::size_t j = 0; j < kLines; ++j) frame[j] = (mixed[j] * kHadamardScale) * loop_gain + in[j];
+  return mix_out(l, r, y);
+}
 
+fx::Stereo FdnReverb::mix_out(float l, float r, const std::array<float, kLines>& y) {
+  const float wet_l = 0.5f * (y[0] + y[1] + y[2] + y[3]);
+  const float wet_r = 0.5f * (y[4] + y[5] + y[6] + y[7]);
   mix_gains.update(mix.step());
   return {l * mix_gains.dry + wet_l * mix_gains.wet, r * mix_gains.dry + wet_r * mix_gains.wet};
 }

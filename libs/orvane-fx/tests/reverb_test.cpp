@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -186,6 +187,35 @@ TEST(FdnReverb, LongestDecayStaysBoundedAndSwitchingOffFreezes) {
   EXPECT_EQ(y.left, 0.25f);
   EXPECT_EQ(y.right, -0.5f);
   EXPECT_EQ(r.ring.buffer, frozen);
+}
+
+// The vector path gives the plain path's bits and state, through a size glide
+// (lengths moving across whole samples), a long wet tail, and size at both
+// ends of its range (delays clamped).
+TEST(FdnReverb, VectorPathEqualsPlainPath) {
+  for (const float size : {0.0f, 0.55f, 1.0f}) {
+    TailParams p = wet_only();
+    p.reverb_decay = 8.0f;
+    FdnReverb vec = snapped(p), plain = snapped(p);
+    p.reverb_size = size;
+    vec.set_params(p);
+    plain.set_params(p);
+    std::uint32_t seed = 11;
+    for (int n = 0; n < 30000; ++n) {
+      seed = seed * 1664525u + 1013904223u;
+      const float x = n < 2000 ? static_cast<float>(seed >> 8) / 8388608.0f - 1.0f : 0.0f;
+      set_vector_path(true);
+      const fx::Stereo a = vec.process(x, n % 3 == 0 ? -x : 0.25f * x);
+      set_vector_path(false);
+      const fx::Stereo b = plain.process(x, n % 3 == 0 ? -x : 0.25f * x);
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(a.left), std::bit_cast<std::uint32_t>(b.left)) << size << " " << n;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(a.right), std::bit_cast<std::uint32_t>(b.right)) << size << " " << n;
+    }
+    set_vector_path(true);
+    EXPECT_EQ(vec.ring.buffer, plain.ring.buffer);
+    EXPECT_EQ(vec.phases, plain.phases);
+    EXPECT_EQ(vec.damping_states, plain.damping_states);
+  }
 }
 
 }  // namespace
