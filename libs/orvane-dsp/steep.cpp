@@ -1,11 +1,6 @@
 #include "orvane-dsp/steep.h"
 
-#include <atomic>
 #include <string>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 #include "quillframe-base/check.h"
 
@@ -65,78 +60,7 @@ float fir(const std::array<float, N>& taps, const float* x) {
   return (a0 + a1) + (a2 + a3);
 }
 
-// Pushes one sample into a window buffer of history `kHistory` (stored twice so
-// every window is contiguous) and returns the window, w[k] = x[n - k].
-template <std::size_t H>
-const float* push(std::array<float, 2 * H>& buffer, std::size_t& position, float x) {
-  position = position == 0 ? H - 1 : position - 1;
-  buffer[position] = x;
-  buffer[position + H] = x;
-  return buffer.data() + position;
-}
-
-std::atomic<bool> vector_allowed{true};
-
-#if defined(__x86_64__)
-bool use_avx() {
-  static const bool has = __builtin_cpu_supports("avx") != 0;
-  return has && vector_allowed.load(std::memory_order_relaxed);
-}
-
-// fir(taps, l) in lanes 0..3 and fir(taps, r) in lanes 4..7: every lane adds
-// the same products in the same order as fir's four partial sums, the tail
-// goes onto the first partial sum as there, and the sums close the same way.
-template <std::size_t N>
-__attribute__((target("avx,no-fma"))) std::pair<float, float> fir_stereo(const std::array<float, N>& taps,
-                                                                          const float* l, const float* r) {
-  constexpr std::size_t kGroups = N / 4;
-  __m256 acc = _mm256_setzero_ps();
-  for (std::size_t g = 0; g < kGroups; ++g) {
-    const __m256 h = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(taps.data() + 4 * g));
-    const __m256 x = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(l + 4 * g)), _mm_loadu_ps(r + 4 * g), 1);
-    acc = _mm256_add_ps(acc, _mm256_mul_ps(h, x));
-  }
-  alignas(32) float a[8];
-  _mm256_store_ps(a, acc);
-  for (std::size_t k = 4 * kGroups; k < N; ++k) {
-    a[0] += taps[k] * l[k];
-    a[4] += taps[k] * r[k];
-  }
-  return {(a[0] + a[1]) + (a[2] + a[3]), (a[4] + a[5]) + (a[6] + a[7])};
-}
-#endif
-
-template <std::size_t N>
-std::pair<float, float> fir_pair(const std::array<float, N>& taps, const float* l, const float* r) {
-#if defined(__x86_64__)
-  if (use_avx()) return fir_stereo(taps, l, r);
-#endif
-  return {fir(taps, l), fir(taps, r)};
-}
-
 }  // namespace
-
-void set_vector_path(bool allowed) { vector_allowed.store(allowed, std::memory_order_relaxed); }
-
-std::array<float, 4> process_pair(SteepInterpolatorF32& left, SteepInterpolatorF32& right, float x_left,
-                                  float x_right) {
-  const float* l = push<SteepInterpolatorF32::kHistory>(left.buffer, left.position, x_left);
-  const float* r = push<SteepInterpolatorF32::kHistory>(right.buffer, right.position, x_right);
-  const auto [even_l, even_r] = fir_pair(kPhases.even, l, r);
-  const auto [odd_l, odd_r] = fir_pair(kPhases.odd, l, r);
-  return {even_l, odd_l, even_r, odd_r};
-}
-
-std::pair<float, float> process_pair(SteepDecimatorF32& left, SteepDecimatorF32& right, float first_left,
-                                     float second_left, float first_right, float second_right) {
-  constexpr std::size_t H = SteepDecimatorF32::kHistory;
-  push<H>(left.buffer, left.position, first_left);
-  const float* l = push<H>(left.buffer, left.position, second_left);
-  push<H>(right.buffer, right.position, first_right);
-  const float* r = push<H>(right.buffer, right.position, second_right);
-  const auto [yl, yr] = fir_pair(kPrototype, l, r);
-  return {0.5f * yl, 0.5f * yr};
-}
 
 void SteepInterpolatorF32::clear() {
   buffer.fill(0.0f);

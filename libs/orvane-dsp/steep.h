@@ -36,19 +36,6 @@ struct SteepDecimatorF32 {
   float process(float first, float second);
 };
 
-// A left and a right filter stepped together: each is left exactly as its own
-// process would leave it and gives the same bits, the two channels' products
-// side by side in one 8-lane register where the processor has AVX.
-// Interpolation returns {left first, left second, right first, right second}.
-std::array<float, 4> process_pair(SteepInterpolatorF32& left, SteepInterpolatorF32& right, float x_left,
-                                  float x_right);
-std::pair<float, float> process_pair(SteepDecimatorF32& left, SteepDecimatorF32& right, float first_left,
-                                     float second_left, float first_right, float second_right);
-
-// Whether process_pair may use the vector path (on by default; tests turn it
-// off to compare it with the plain path).
-void set_vector_path(bool allowed);
-
 // sum taps[k] * signal[start + k]; stops when the taps run past the signal.
 double dot(std::span<const double> taps, std::span<const double> signal, std::size_t start);
 

@@ -143,12 +143,12 @@ struct Local2x {
     }
     if (!active_2x) return y1;
 
-    const auto [a, b, c, d] = orvane_dsp::steep::process_pair(up_left, up_right, left, right);
+    const auto [a, b] = up_left.process(left);
+    const auto [c, d] = up_right.process(right);
     const fx::Stereo first = kernel_2x.process(a, c);
     const fx::Stereo second = kernel_2x.process(b, d);
-    const auto [down_l, down_r] =
-        orvane_dsp::steep::process_pair(down_left, down_right, first.left, second.left, first.right, second.right);
-    const fx::Stereo y2{down_l, down_r};
+    const fx::Stereo y2{down_left.process(first.left, second.left),
+                        down_right.process(first.right, second.right)};
     if (!(rising || warmup > 0 || mix > 0.0f)) {
       active_2x = false;
       return y1;

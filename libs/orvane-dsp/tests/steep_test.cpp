@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <vector>
 
 namespace steep = orvane_dsp::steep;
@@ -74,36 +72,4 @@ TEST(Steep, DotSumsAndChecksBounds) {
   const std::vector<double> signal{1.0, 10.0, 100.0};
   EXPECT_EQ(steep::dot(taps, signal, 1), 210.0);
   EXPECT_DEATH(steep::dot(taps, signal, 2), "slice index 4 out of range for a signal of length 3");
-}
-
-// The paired step, vector path and plain path, gives each channel the bits of
-// its own filter's process and leaves the filters in the same state.
-TEST(Steep, PairedStepsEqualSingleSteps) {
-  for (const bool vector : {true, false}) {
-    steep::set_vector_path(vector);
-    steep::SteepInterpolatorF32 up_l, up_r, ref_up_l, ref_up_r;
-    steep::SteepDecimatorF32 down_l, down_r, ref_down_l, ref_down_r;
-    std::uint32_t seed = 3;
-    auto noise = [&seed] {
-      seed = seed * 1664525u + 1013904223u;
-      return static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
-    };
-    for (int n = 0; n < 500; ++n) {
-      const float l = noise(), r = n % 7 == 0 ? -0.0f : noise();
-      const auto [a, b, c, d] = steep::process_pair(up_l, up_r, l, r);
-      const auto [ra, rb] = ref_up_l.process(l);
-      const auto [rc, rd] = ref_up_r.process(r);
-      ASSERT_EQ(std::bit_cast<std::uint32_t>(a), std::bit_cast<std::uint32_t>(ra)) << n;
-      ASSERT_EQ(std::bit_cast<std::uint32_t>(b), std::bit_cast<std::uint32_t>(rb)) << n;
-      ASSERT_EQ(std::bit_cast<std::uint32_t>(c), std::bit_cast<std::uint32_t>(rc)) << n;
-      ASSERT_EQ(std::bit_cast<std::uint32_t>(d), std::bit_cast<std::uint32_t>(rd)) << n;
-      const auto [yl, yr] = steep::process_pair(down_l, down_r, a, b, c, d);
-      ASSERT_EQ(std::bit_cast<std::uint32_t>(yl), std::bit_cast<std::uint32_t>(ref_down_l.process(ra, rb))) << n;
-      ASSERT_EQ(std::bit_cast<std::uint32_t>(yr), std::bit_cast<std::uint32_t>(ref_down_r.process(rc, rd))) << n;
-    }
-    EXPECT_EQ(up_l.buffer, ref_up_l.buffer);
-    EXPECT_EQ(down_r.buffer, ref_down_r.buffer);
-    EXPECT_EQ(down_r.position, ref_down_r.position);
-  }
-  steep::set_vector_path(true);
 }
