@@ -39,6 +39,19 @@ inline Lanes horner(const std::array<Lanes, N>& k, float e) {
   return acc;
 }
 
+// The correction lane k's output takes where it crosses into segment j, a
+// fraction e of a sample before this one: the value, slope and curvature
+// jumps there, blended between the two compiled banks at u, through the
+// correction kernels.
+template <class Bank>
+inline Lanes crossing_jump(const Bank& from, const Bank& to, std::size_t j, std::size_t k, float u, float cycles,
+                           float e) {
+  const float j0 = lerp(from.value_jumps[j][k], to.value_jumps[j][k], u);
+  const float j1 = lerp(from.slope_jumps[j][k], to.slope_jumps[j][k], u) * cycles;
+  const float j2 = lerp(from.curvature_jumps[j][k], to.curvature_jumps[j][k], u) * cycles * cycles;
+  return horner(kValueKernel, e) * j0 + horner(kSlopeKernel, e) * j1 + horner(kCurvatureKernel, e) * j2;
+}
+
 // (to - from) * 65536 / steps, rounded toward zero; an arithmetic shift with
 // the rounding bias when steps is a power of two.
 std::int64_t step_per_sample(std::int64_t from, std::int64_t to, std::int64_t steps) {
@@ -362,11 +375,7 @@ void Unison::render_scalar(const std::array<std::uint32_t, kLanes>& increments, 
       for (std::size_t crossing = 0; crossing < kMaxCrossings && phase >= next; ++crossing) {
         const float e = num::clamp(static_cast<float>(phase - next) * r, 0.0f, 1.0f);
         segment = segment + 1 >= s ? 0 : segment + 1;
-        const std::size_t j = segment;
-        const float j0 = lerp(from.value_jumps[j][k], to.value_jumps[j][k], u);
-        const float j1 = lerp(from.slope_jumps[j][k], to.slope_jumps[j][k], u) * cycles;
-        const float j2 = lerp(from.curvature_jumps[j][k], to.curvature_jumps[j][k], u) * cycles * cycles;
-        acc += horner(kValueKernel, e) * j0 + horner(kSlopeKernel, e) * j1 + horner(kCurvatureKernel, e) * j2;
+        acc += crossing_jump(from, to, segment, k, u, cycles, e);
         if (segment == 0) phase -= kCycle;
         next = segment + 1 < s ? boundary(segment + 1) : kCycle;
       }
@@ -696,11 +705,7 @@ BRONTALUNE_AVX2 bool Unison::render_vector(const std::array<std::uint32_t, kLane
         for (std::size_t round = 0; round < kMaxCrossings && p >= nx; ++round) {
           const float e = num::clamp(static_cast<float>(p - nx) * r, 0.0f, 1.0f);
           segment = segment + 1 >= s ? 0 : segment + 1;
-          const std::size_t j = segment;
-          const float j0 = lerp(from.value_jumps[j][k], to.value_jumps[j][k], uf);
-          const float j1 = lerp(from.slope_jumps[j][k], to.slope_jumps[j][k], uf) * cycles;
-          const float j2 = lerp(from.curvature_jumps[j][k], to.curvature_jumps[j][k], uf) * cycles * cycles;
-          acc += horner(kValueKernel, e) * j0 + horner(kSlopeKernel, e) * j1 + horner(kCurvatureKernel, e) * j2;
+          acc += crossing_jump(from, to, segment, k, uf, cycles, e);
           if (segment == 0) p -= kCycle;
           nx = segment + 1 < s ? (counter * static_cast<std::int64_t>(steps_per_sample_[segment + 1][k]) +
                                   static_cast<std::int64_t>(positions_[segment + 1][k])) >>
