@@ -85,7 +85,7 @@ void Oscillator::set(const curve::LaneParams& lane, std::int64_t steps) {
     const std::int64_t from = from_.starts[k];
     const std::int64_t to = to_.starts[k];
     boundary_positions_[k] = from * 65536;
-    boundary_steps_[k] = (to - from) * 65536 / steps_;
+    boundary_steps_[k] = boundary_step(from, to, steps_);
   }
 }
 

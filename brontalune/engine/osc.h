@@ -36,6 +36,21 @@ KernelTaps kernel_taps(float e);
 
 inline constexpr std::size_t kMaxCrossings = 15;
 
+// A boundary's glide step per sample in 16.16 phase units: (to - from) *
+// 65536 / steps (steps at least 1) rounded toward zero, as an arithmetic
+// shift with the rounding bias when steps is a power of two.
+inline std::int64_t boundary_step(std::int64_t from, std::int64_t to, std::int64_t steps) {
+  const std::int64_t d = (to - from) * 65536;
+  if ((steps & (steps - 1)) == 0) {
+    const int shift = __builtin_ctzll(static_cast<unsigned long long>(steps));
+    const std::int64_t bias = (d >> 63) & (steps - 1);
+    return (d + bias) >> shift;
+  }
+  return d / steps;
+}
+
+class Unison;
+
 class Oscillator {
  public:
   // Silence: the default lane at phase 0.
@@ -56,6 +71,10 @@ class Oscillator {
   std::uint64_t segment() const { return segment_; }
 
  private:
+  // A unison keeps its lone lane in an oscillator and moves the state in and
+  // out of its own storage.
+  friend class Unison;
+
   curve::LaneParams from_;
   curve::LaneParams to_;
   std::array<std::int64_t, curve::kSegments> boundary_positions_{};  // 16.16 phase units

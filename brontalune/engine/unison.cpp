@@ -22,6 +22,7 @@ constexpr std::uint64_t kDenseCrossings = std::uint64_t{1} << 30;
 constexpr double kCycleEnd = 281474976710656.0;  // 2^48
 
 std::atomic<bool> vector_allowed{true};
+std::atomic<bool> lone_allowed{true};
 
 #define BRONTALUNE_AVX2_COMPILE __attribute__((target("avx2,no-fma")))
 
@@ -52,18 +53,6 @@ inline Lanes crossing_jump(const Bank& from, const Bank& to, std::size_t j, std:
   return horner(kValueKernel, e) * j0 + horner(kSlopeKernel, e) * j1 + horner(kCurvatureKernel, e) * j2;
 }
 
-// (to - from) * 65536 / steps, rounded toward zero; an arithmetic shift with
-// the rounding bias when steps is a power of two.
-std::int64_t step_per_sample(std::int64_t from, std::int64_t to, std::int64_t steps) {
-  const std::int64_t d = (to - from) * 65536;
-  if ((steps & (steps - 1)) == 0) {
-    const int shift = __builtin_ctzll(static_cast<unsigned long long>(steps));
-    const std::int64_t bias = (d >> 63) & (steps - 1);
-    return (d + bias) >> shift;
-  }
-  return d / steps;
-}
-
 std::uint64_t clamped_count(std::uint64_t count) {
   return count < 1 ? 1 : (count > curve::kSegments ? curve::kSegments : count);
 }
@@ -77,6 +66,7 @@ bool vector_worthwhile(std::uint32_t active) {
 
 void set_vector_path(bool allowed) { vector_allowed.store(allowed, std::memory_order_relaxed); }
 bool vector_path_available() { return cpu_has_avx2(); }
+void set_lone_path(bool allowed) { lone_allowed.store(allowed, std::memory_order_relaxed); }
 
 void Unison::Bank::store(std::size_t k, const curve::LaneParams& lane) {
   for (std::size_t s = 0; s < curve::kSegments; ++s) {
@@ -90,10 +80,47 @@ void Unison::Bank::store(std::size_t k, const curve::LaneParams& lane) {
   count[k] = lane.count;
 }
 
+curve::LaneParams Unison::Bank::load(std::size_t k) const {
+  curve::LaneParams lane;
+  for (std::size_t s = 0; s < curve::kSegments; ++s) {
+    for (std::size_t p = 0; p < 4; ++p) lane.coefficients[s][p] = coefficients[s][p][k];
+    lane.value_jumps[s] = value_jumps[s][k];
+    lane.slope_jumps[s] = slope_jumps[s][k];
+    lane.curvature_jumps[s] = curvature_jumps[s][k];
+    lane.starts[s] = starts[s][k];
+  }
+  lane.mean = mean[k];
+  lane.count = count[k];
+  return lane;
+}
+
 Unison::Unison() {
   for (std::size_t k = 0; k < kLanes; ++k) start(k, curve::LaneParams{}, 0);
   positions_[curve::kSegments].fill(kCycleEnd);
   steps_per_sample_[curve::kSegments].fill(0.0);
+  touched_ = 0;
+}
+
+bool Unison::may_go_lone() const {
+  return lone_allowed.load(std::memory_order_relaxed) && ((touched_ | recent_) & ~1u) == 0;
+}
+
+void Unison::leave_lone() {
+  if (!lone_mode_) return;
+  cache_.lanes_valid = false;
+  scalar_valid_ = 0;
+  banks_[to_ ^ 1].store(0, pending_ ? lone_.to_ : lone_.from_);
+  banks_[to_].store(0, pending_ ? lone_.from_ : lone_.to_);
+  counter_ = lone_counter();
+  for (std::size_t s = 0; s < curve::kSegments; ++s) {
+    positions_[s][0] = static_cast<double>(lone_.boundary_positions_[s]);
+    steps_per_sample_[s][0] = static_cast<double>(lone_.boundary_steps_[s]);
+  }
+  phase_[0] = static_cast<double>(lone_.phase_);
+  segment_[0] = static_cast<std::int32_t>(lone_.segment_);
+  for (std::size_t t = 0; t < 4; ++t) delay_[t][0] = lone_.delay_[t];
+  lone_mode_ = false;
+  pending_ = false;
 }
 
 void Unison::begin(std::int64_t steps) {
@@ -102,9 +129,35 @@ void Unison::begin(std::int64_t steps) {
   to_ ^= 1;
   steps_ = steps < 1 ? 1 : steps;
   counter_ = 0;
+  recent_ = touched_;
+  touched_ = 0;
+  if (lone_mode_) {
+    // A second begin swaps the banks back: lone_ is lane 0 again, counter
+    // and steps new.
+    if (pending_) {
+      lone_.counter_ = 0;
+      lone_.steps_ = steps_;
+    }
+    pending_ = !pending_;
+  }
 }
 
 void Unison::start(std::size_t k, const curve::LaneParams& lane, std::uint32_t phase) {
+  touched_ |= 1u << k;
+  if (k == 0 && (lone_mode_ || may_go_lone())) {
+    // Both banks would hold `lane`, so a started lone lane is pending a set
+    // whenever the counter is at 0.
+    const std::int64_t counter = lone_mode_ ? lone_counter() : counter_;
+    lone_.reset(lane, phase);
+    lone_mode_ = true;
+    pending_ = counter == 0;
+    if (!pending_) {
+      lone_.counter_ = counter;
+      lone_.steps_ = steps_;
+    }
+    return;
+  }
+  leave_lone();
   cache_.lanes_valid = false;
   scalar_valid_ = 0;
   banks_[0].store(k, lane);
@@ -123,6 +176,25 @@ void Unison::start(std::size_t k, const curve::LaneParams& lane, std::uint32_t p
 }
 
 void Unison::set(std::size_t k, const curve::LaneParams& lane) {
+  touched_ |= 1u << k;
+  if (k == 0 && lone_mode_ && pending_) {
+    lone_.set(lane, steps_);
+    pending_ = false;
+    return;
+  }
+  if (k == 0 && !lone_mode_ && counter_ == 0 && may_go_lone()) {
+    // Lane 0 out of the banks as a begin left it: its starting point is the
+    // previous target.
+    lone_.to_ = banks_[to_ ^ 1].load(0);
+    lone_.phase_ = static_cast<std::int64_t>(phase_[0]);
+    lone_.segment_ = static_cast<std::uint64_t>(segment_[0]);
+    for (std::size_t t = 0; t < 4; ++t) lone_.delay_[t] = delay_[t][0];
+    lone_.set(lane, steps_);
+    lone_mode_ = true;
+    pending_ = false;
+    return;
+  }
+  leave_lone();
   banks_[to_].store(k, lane);
   place(k);
 }
@@ -161,7 +233,7 @@ void Unison::place(std::size_t k) {
     const std::int64_t a = from.starts[s][k];
     const std::int64_t b = to.starts[s][k];
     positions_[s][k] = static_cast<double>(a * 65536);
-    steps_per_sample_[s][k] = static_cast<double>(step_per_sample(a, b, steps_));
+    steps_per_sample_[s][k] = static_cast<double>(boundary_step(a, b, steps_));
   }
 }
 
@@ -276,6 +348,8 @@ void compile_plain(const curve::Curve& a, const curve::Curve& b, unsigned points
 
 void Unison::compile(const curve::Curve& a, const curve::Curve& b, unsigned points,
                      const std::array<std::uint32_t, kLanes>& increments, const std::array<float, kLanes>& morphs) {
+  touched_ |= (1u << kLanes) - 1;
+  leave_lone();
   Bank& to = banks_[to_];
   const std::size_t s = (points < curve::kMaxInnerPoints ? points : curve::kMaxInnerPoints) + 1;
   // A segment narrower than one sample (or 1/10000 of the cycle) becomes its mean.
@@ -302,14 +376,37 @@ void Unison::compile(const curve::Curve& a, const curve::Curve& b, unsigned poin
   }
 }
 
+// Renders lane 0 alone from lone_ (active 1) or only advances the counter
+// (active 0), where lone_ holds lane 0 as it stands; returns whether it did.
+bool Unison::render_lone(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
+                         std::size_t n) {
+  if (!lone_mode_ || pending_ || active > 1) return false;
+  if (active == 0) {
+    const std::int64_t counter = lone_.counter_ + static_cast<std::int64_t>(n);
+    lone_.counter_ = counter < lone_.steps_ ? counter : lone_.steps_;
+    return true;
+  }
+  touched_ |= 1u;
+  std::fill(out, out + n, 0.0f);
+  lone_.render(increments[0], out, n);
+  return true;
+}
+
 void Unison::render(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
                     std::size_t stride, std::size_t n) {
+  active &= (1u << kLanes) - 1;
+  if (render_lone(increments, active, out, n)) return;
   if (vector_worthwhile(active) && render_vector(increments, active, out, stride, n)) return;
   render_scalar(increments, active, out, stride, n);
 }
 
 void Unison::render_sum(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
                         std::size_t n) {
+  active &= (1u << kLanes) - 1;
+  if (render_lone(increments, active, out, n)) {
+    if (active == 0) std::fill(out, out + n, 0.0f);
+    return;
+  }
   if (vector_worthwhile(active) && render_vector(increments, active, out, 0, n, true)) return;
   if ((active & (active - 1)) == 0) {
     // One lane (or none): its samples are already 0 + sample.
@@ -329,6 +426,8 @@ void Unison::render_sum(const std::array<std::uint32_t, kLanes>& increments, std
 // Oscillator::render, one lane at a time.
 void Unison::render_scalar(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
                            std::size_t stride, std::size_t n) {
+  touched_ |= active & ((1u << kLanes) - 1);
+  leave_lone();
   const Bank& from = banks_[to_ ^ 1];
   const Bank& to = banks_[to_];
   const float inv_steps = 1.0f / static_cast<float>(steps_);
@@ -608,6 +707,8 @@ BRONTALUNE_AVX2 bool Unison::render_vector(const std::array<std::uint32_t, kLane
                                            float* out, std::size_t stride, std::size_t n, bool summed) {
   if (!cpu_has_avx2()) return false;
   active &= (1u << kLanes) - 1;
+  touched_ |= active;
+  leave_lone();
   if (active == 0 || n > kMaxRun) return false;
   const Bank& from = banks_[to_ ^ 1];
   const Bank& to = banks_[to_];

@@ -6,7 +6,11 @@
 // Lanes are stored side by side so that processors with AVX2 render all eight
 // in one pass (boundary and phase arithmetic in doubles, which hold the
 // integers of the phase exactly, and the same float operations per lane);
-// elsewhere, or when forced, a scalar path renders lane by lane.
+// elsewhere, or when forced, a scalar path renders lane by lane. While lane
+// 0 is the only one in use it lives in a plain Oscillator, whose state is
+// compact (the banks would use one float of every cache line), and moves
+// into the banks, exactly, the moment another lane is started, set, compiled
+// or rendered.
 // Audio thread only; allocation free.
 #pragma once
 
@@ -15,6 +19,7 @@
 #include <cstdint>
 
 #include "brontalune/engine/curve.h"
+#include "brontalune/engine/osc.h"
 
 namespace brontalune_engine::osc {
 
@@ -26,6 +31,9 @@ inline constexpr std::size_t kMaxRun = 64;
 // processor has it). Tests turn it off to run the scalar path.
 void set_vector_path(bool allowed);
 bool vector_path_available();
+// Whether a Unison may keep a lone lane 0 in an Oscillator (true by
+// default). Tests turn it off to keep every lane in the banks.
+void set_lone_path(bool allowed);
 
 class Unison {
  public:
@@ -40,6 +48,7 @@ class Unison {
     std::array<std::uint64_t, kLanes> count{};
 
     void store(std::size_t k, const curve::LaneParams& lane);
+    curve::LaneParams load(std::size_t k) const;
   };
 
   // Every lane silent: the default lane at phase 0.
@@ -70,19 +79,30 @@ class Unison {
   // gives).
   void render_sum(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
                   std::size_t n);
-  // The two paths, for tests; the vector one returns false (rendering
-  // nothing) when the processor lacks AVX2, the active lanes differ in
-  // segment count, or their crossings are so dense (a quarter of a crossing
-  // per sample and more) that lane by lane is faster. render and render_sum
-  // also leave a lone lane to the scalar path.
+  // The two paths over the banks, for tests (lane 0 moved into them
+  // first); the vector one returns false (rendering nothing) when the
+  // processor lacks AVX2, the active lanes differ in segment count, or their
+  // crossings are so dense (a quarter of a crossing per sample and more)
+  // that lane by lane is faster. render and render_sum leave a lone lane to
+  // the scalar path, or to the Oscillator that holds lane 0 alone.
   void render_scalar(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
                      std::size_t stride, std::size_t n);
   bool render_vector(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
                      std::size_t stride, std::size_t n, bool summed = false);
 
-  double phase(std::size_t k) const { return phase_[k]; }
-  const Bank& targets() const { return banks_[to_]; }
-  std::uint32_t segment(std::size_t k) const { return segment_[k]; }
+  double phase(std::size_t k) const {
+    return k == 0 && lone_mode_ ? static_cast<double>(lone_.phase_) : phase_[k];
+  }
+  std::uint32_t segment(std::size_t k) const {
+    return k == 0 && lone_mode_ ? static_cast<std::uint32_t>(lone_.segment_) : segment_[k];
+  }
+  // Whether lane 0 is held alone in an Oscillator (for tests).
+  bool lone() const { return lone_mode_; }
+  // Every lane's target (lane 0 moved into the banks first).
+  const Bank& targets() {
+    leave_lone();
+    return banks_[to_];
+  }
 
  private:
   friend struct UnisonKernels;
@@ -127,8 +147,33 @@ class Unison {
   std::array<Coefficients, kLanes> scalar_coefficients_{};
   std::uint32_t scalar_valid_ = 0;  // one bit per lane
 
+  // Lane 0 alone. While lone_mode_ is set, lane 0's state is in lone_ and
+  // its place in the banks is stale. With pending_ clear, lone_ is lane 0
+  // as it stands (from_ and to_ the two banks, counter_ and steps_ the
+  // unison's). With pending_ set, a begin came after that: the banks have
+  // swapped (lone_.to_ is the starting point, lone_.from_ the stale target),
+  // the counter is 0 and steps_ is the unison's; set(0, lane) is then
+  // exactly lone_.set(lane, steps_).
+  Oscillator lone_{};
+  bool lone_mode_ = false;
+  bool pending_ = false;
+  // Lanes started, set, compiled or rendered since the last begin, and in
+  // the period before: lone mode is entered only where lane 0 has been
+  // alone in both, so that a caller setting several lanes one by one does
+  // not move lane 0 back and forth every period.
+  std::uint32_t touched_ = 0;
+  std::uint32_t recent_ = 0;
+
   void place(std::size_t k);
   void fetch(std::size_t k, std::uint64_t s);
+  bool may_go_lone() const;
+  bool render_lone(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
+                   std::size_t n);
+  // Moves lane 0 from lone_ into the banks (nothing when not in lone mode).
+  void leave_lone();
+  // The lone lane's counter as the banks would hold it (its steps are
+  // always the unison's).
+  std::int64_t lone_counter() const { return pending_ ? 0 : lone_.counter_; }
 };
 
 }  // namespace brontalune_engine::osc

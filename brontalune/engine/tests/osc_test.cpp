@@ -317,4 +317,19 @@ TEST(Oscillator, GlideEndsOnTheTargetLane) {
   EXPECT_EQ(render(gliding, inc, 100), render(settled, inc, 100));
 }
 
+// The glide step per sample is the integer quotient rounded toward zero,
+// whether it is taken by a shift (power-of-two step counts) or a division.
+TEST(Oscillator, BoundaryStepRoundsTowardZero) {
+  const std::int64_t ends[] = {0, 1, 63, 64, 65, 0x7FFF, 0x12345678, 0xFFFFFFFF};
+  for (const std::int64_t steps : {std::int64_t{1}, std::int64_t{3}, std::int64_t{64}, std::int64_t{100},
+                                   std::int64_t{1} << 20, std::int64_t{1} << 33, std::int64_t{3} << 30}) {
+    for (const std::int64_t a : ends) {
+      for (const std::int64_t b : ends) {
+        ASSERT_EQ(brontalune_engine::osc::boundary_step(a, b, steps), (b - a) * 65536 / steps)
+            << a << " " << b << " " << steps;
+      }
+    }
+  }
+}
+
 }  // namespace

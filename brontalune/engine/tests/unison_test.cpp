@@ -238,4 +238,256 @@ TEST(Unison, SynthRendersTheSameOnBothPaths) {
   }
 }
 
+// Widths over the control ticks of one voice slot, as a synth reusing it
+// plays them: lane 0 keeps running, lanes beyond the previous width start
+// anew.
+constexpr std::array<int, 36> kWidths = {1, 1, 1, 1, 3, 3, 3, 1, 1, 1, 1, 8, 8, 1, 1, 1, 2, 1,
+                                         1, 1, 1, 5, 1, 1, 1, 1, 1, 4, 4, 1, 1, 1, 1, 1, 1, 1};
+
+// Plays kWidths on one unison (lane 0 held alone where allowed) and on plain
+// oscillators, which it must match bit for bit, sample, phase and segment;
+// returns every sample rendered.
+std::vector<float> play_widths(bool lone, bool vector, bool summed) {
+  osc::set_lone_path(lone);
+  osc::set_vector_path(vector);
+  Rng rng;
+  const Curve a = random_curve(rng), b = random_curve(rng);
+  std::array<std::uint32_t, kLanes> base{};
+  for (std::size_t k = 0; k < kLanes; ++k) base[k] = static_cast<std::uint32_t>(rng.next() >> 39) + 100000u;
+  std::vector<Oscillator> reference(kLanes);
+  auto unison = std::make_unique<Unison>();
+  std::vector<float> played;
+  std::size_t previous = 1;
+  unsigned points = 6;
+  for (std::size_t tick = 0; tick < kWidths.size(); ++tick) {
+    SCOPED_TRACE(tick);
+    const auto members = static_cast<std::size_t>(kWidths[tick]);
+    if (tick % 7 == 3) points = static_cast<unsigned>(rng.next() % 7);
+    std::array<std::uint32_t, kLanes> incs{};
+    std::array<float, kLanes> morphs{};
+    for (std::size_t k = 0; k < kLanes; ++k) {
+      incs[k] = base[k] + static_cast<std::uint32_t>(rng.next() % 5000);
+      morphs[k] = rng.unit() * 1.2f - 0.1f;
+    }
+    unison->begin(64);
+    for (std::size_t k = 0; k < members; ++k) {
+      LaneParams lane;
+      lane.compute(a, b, points, incs[k], morphs[k]);
+      if (tick == 0 || (k > 0 && k >= previous)) {
+        const auto phase = static_cast<std::uint32_t>(rng.next());
+        reference[k] = Oscillator(lane, phase);
+        unison->start(k, lane, phase);
+      }
+      reference[k].set(lane, 64);
+      if (members == 1) unison->set(0, lane);
+    }
+    if (members > 1) unison->compile(a, b, points, incs, morphs);
+    // Alone for two periods: the one before and this one.
+    const bool alone = members == 1 && (tick == 0 || kWidths[tick - 1] == 1);
+    EXPECT_EQ(unison->lone(), lone && alone);
+    const std::uint32_t active = (1u << members) - 1;
+    for (std::size_t done = 0; done < 64;) {
+      const std::size_t n = std::min<std::size_t>(64 - done, 1 + rng.next() % 40);
+      std::array<std::vector<float>, kLanes> want;
+      for (std::size_t k = 0; k < members; ++k) {
+        want[k].assign(n, 0.0f);
+        reference[k].render(incs[k], want[k].data(), n);
+      }
+      if (summed) {
+        std::vector<float> sum(n), want_sum(n, 0.0f);
+        unison->render_sum(incs, active, sum.data(), n);
+        // The oscillators' sum: each lane added onto the zeroed buffer in turn.
+        for (std::size_t k = 0; k < members; ++k) {
+          for (std::size_t i = 0; i < n; ++i) want_sum[i] += want[k][i];
+        }
+        EXPECT_TRUE(same_bits(want_sum.data(), sum.data(), n));
+        played.insert(played.end(), sum.begin(), sum.end());
+      } else {
+        std::array<std::array<float, 64>, kLanes> got{};
+        unison->render(incs, active, got[0].data(), 64, n);
+        for (std::size_t k = 0; k < members; ++k) {
+          EXPECT_TRUE(same_bits(want[k].data(), got[k].data(), n)) << "lane " << k;
+          played.insert(played.end(), got[k].begin(), got[k].begin() + static_cast<std::ptrdiff_t>(n));
+        }
+      }
+      for (std::size_t k = 0; k < members; ++k) {
+        EXPECT_EQ(static_cast<double>(reference[k].phase()), unison->phase(k)) << "lane " << k;
+        EXPECT_EQ(reference[k].segment(), unison->segment(k)) << "lane " << k;
+      }
+      done += n;
+    }
+    previous = members;
+  }
+  osc::set_lone_path(true);
+  osc::set_vector_path(true);
+  return played;
+}
+
+// Lane 0 held alone moves in and out of the banks exactly: a slot switching
+// widths plays what plain oscillators play, and what the same unison kept on
+// the banks throughout plays (the scalar path the reference).
+TEST(Unison, LoneLaneMovesInAndOutOfTheBanksExactly) {
+  for (const bool summed : {false, true}) {
+    SCOPED_TRACE(summed);
+    const std::vector<float> banks = play_widths(false, false, summed);
+    for (const bool vector : {false, true}) {
+      const std::vector<float> lone = play_widths(true, vector, summed);
+      ASSERT_EQ(banks.size(), lone.size());
+      EXPECT_TRUE(same_bits(banks.data(), lone.data(), banks.size())) << vector;
+    }
+  }
+}
+
+// Whatever the order of calls (several begins or sets in a period, renders
+// before a set, starts mid-period, the counter advanced with no lane
+// active), a unison that may hold lane 0 alone plays and stores what one
+// kept on the banks does.
+TEST(Unison, LoneLaneFollowsTheBanksInAnyCallOrder) {
+  Rng rng;
+  const Curve a = random_curve(rng), b = random_curve(rng);
+  std::array<std::uint32_t, kLanes> incs{};
+  for (std::size_t k = 0; k < kLanes; ++k) incs[k] = static_cast<std::uint32_t>(rng.next() >> 38) + 50000u;
+  // Mostly one segment count, so that lanes glide; now and then another.
+  std::array<LaneParams, 7> pool;
+  for (std::size_t i = 0; i < pool.size(); ++i) {
+    pool[i].compute(a, b, i < 5 ? 6u : static_cast<unsigned>(i - 3), incs[0], rng.unit());
+  }
+  auto banks = std::make_unique<Unison>();
+  auto lone = std::make_unique<Unison>();
+  // Each call made on both: the banks one never holds lane 0 alone.
+  const auto both = [&](const auto& call) {
+    osc::set_lone_path(false);
+    call(*banks);
+    osc::set_lone_path(true);
+    call(*lone);
+  };
+  int switches = 0;
+  bool was_lone = false;
+  for (int step = 0; step < 4000; ++step) {
+    SCOPED_TRACE(step);
+    // Mostly lane 0 alone; lane 1 and the whole unison now and then.
+    const bool wide = step % 500 >= 400;
+    const unsigned op = static_cast<unsigned>(rng.next() % (wide ? 14 : 9));
+    const LaneParams& lane = pool[rng.next() % pool.size()];
+    const auto phase = static_cast<std::uint32_t>(rng.next());
+    const std::size_t n = 1 + rng.next() % 64;
+    std::array<std::array<float, 64>, 2> x{}, y{};
+    switch (op) {
+      case 0:
+      case 1: {
+        const std::int64_t steps = rng.next() % 8 == 0 ? static_cast<std::int64_t>(rng.next() % 70) : 64;
+        both([&](Unison& u) { u.begin(steps); });
+        break;
+      }
+      case 2:
+      case 3:
+        both([&](Unison& u) { u.set(0, lane); });
+        break;
+      case 4:
+      case 5:
+        banks->render(incs, 1, x[0].data(), 64, n);
+        lone->render(incs, 1, y[0].data(), 64, n);
+        break;
+      case 6:
+        banks->render_sum(incs, 1, x[0].data(), n);
+        lone->render_sum(incs, 1, y[0].data(), n);
+        break;
+      case 7:
+        banks->render_sum(incs, 0, x[0].data(), n);
+        lone->render_sum(incs, 0, y[0].data(), n);
+        break;
+      case 8:
+        both([&](Unison& u) { u.start(0, lane, phase); });
+        break;
+      case 9:
+        both([&](Unison& u) { u.start(1, lane, phase); });
+        break;
+      case 10:
+        both([&](Unison& u) { u.set(1, lane); });
+        break;
+      case 11:
+        banks->render(incs, 3, x[0].data(), 64, n);
+        lone->render(incs, 3, y[0].data(), 64, n);
+        break;
+      case 12: {
+        const std::array<float, kLanes> morphs = {rng.unit(), rng.unit(), 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+        const auto points = static_cast<unsigned>(rng.next() % 7);
+        both([&](Unison& u) { u.compile(a, b, points, incs, morphs); });
+        break;
+      }
+      case 13: {
+        const Unison::Bank& p = banks->targets();
+        const Unison::Bank& q = lone->targets();
+        const auto same = [](const auto& u, const auto& v) { return std::memcmp(&u, &v, sizeof u) == 0; };
+        ASSERT_TRUE(same(p.coefficients, q.coefficients) && same(p.value_jumps, q.value_jumps) &&
+                    same(p.slope_jumps, q.slope_jumps) && same(p.curvature_jumps, q.curvature_jumps) &&
+                    same(p.mean, q.mean) && same(p.starts, q.starts) && same(p.count, q.count));
+        break;
+      }
+    }
+    ASSERT_TRUE(same_bits(x[0].data(), y[0].data(), 64) && same_bits(x[1].data(), y[1].data(), 64)) << op;
+    for (std::size_t k = 0; k < 2; ++k) {
+      ASSERT_EQ(banks->phase(k), lone->phase(k)) << op;
+      ASSERT_EQ(banks->segment(k), lone->segment(k)) << op;
+    }
+    ASSERT_FALSE(banks->lone());
+    if (lone->lone() != was_lone) ++switches;
+    was_lone = lone->lone();
+  }
+  // The lone lane was entered and left many times.
+  EXPECT_GT(switches, 20);
+}
+
+// A synth whose slots are reused at other widths (member 0 kept running)
+// gives the same bits with and without the lone lane.
+TEST(Unison, SynthSwitchingWidthsRendersTheSameWithTheLoneLane) {
+  using namespace brontalune_engine::synth;
+  Patch p{};
+  p.seed = 7;
+  p.width = 1;
+  p.stack_detune = 20.0f;
+  p.stack_phase = 1.0f;
+  p.drift = 4.0f;
+  for (std::size_t o = 0; o < 2; ++o) {
+    OscPatch& op = p.osc[o];
+    op.level = 0.6f;
+    op.points = o == 0 ? 5 : 2;
+    op.semi = o == 0 ? 0 : 7;
+    op.walk_rate = 2.0f;
+    op.walk_a.points.fill(0.4f);
+    for (std::size_t k = 0; k < 8; ++k) op.a.ys[k] = static_cast<float>(k % 3) * 0.6f - 0.6f;
+  }
+  std::array<std::vector<float>, 2> outs;
+  for (int pass = 0; pass < 2; ++pass) {
+    osc::set_lone_path(pass == 1);
+    auto synth = std::make_unique<Synth>(p, 48000.0f);
+    std::vector<float> left(24000, 0.0f), right(24000, 0.0f);
+    const std::array<std::uint64_t, 6> widths = {1, 3, 1, 8, 1, 2};
+    const auto key = [](int i) { return static_cast<std::uint8_t>(40 + i * 7 % 45); };
+    int notes = 0;
+    for (std::size_t done = 0, block = 1; done < left.size(); done += block, block = block * 5 % 230 + 1) {
+      const std::size_t n = std::min(block, left.size() - done);
+      synth->render(std::span(left).subspan(done, n), std::span(right).subspan(done, n));
+      // Bursts of notes at a new width, more than the synth can keep: stolen
+      // slots, some still sounding at another width, are played again.
+      if (done % 2000 < n) {
+        Patch q = synth->patch();
+        q.width = widths[done / 2000 % widths.size()];
+        synth->set_patch(q);
+        for (int i = 0; i < 9; ++i) {
+          if (notes >= 12) synth->note_off(key(notes - 12));
+          synth->note_on(key(notes++), 0.9f);
+        }
+      }
+    }
+    outs[pass] = left;
+    outs[pass].insert(outs[pass].end(), right.begin(), right.end());
+  }
+  osc::set_lone_path(true);
+  float peak = 0.0f;
+  for (const float v : outs[0]) peak = std::max(peak, std::abs(v));
+  EXPECT_GT(peak, 0.01f);
+  EXPECT_TRUE(same_bits(outs[0].data(), outs[1].data(), outs[0].size()));
+}
+
 }  // namespace
