@@ -376,17 +376,18 @@ void Unison::compile(const curve::Curve& a, const curve::Curve& b, unsigned poin
   }
 }
 
-// Renders lane 0 alone from lone_ (active 1) or only advances the counter
-// (active 0), where lone_ holds lane 0 as it stands; returns whether it did.
+// In lone mode: renders lane 0 alone from lone_ (active 1) or only advances
+// the counter (active 0), where lone_ holds lane 0 as it stands; returns
+// whether it did.
 bool Unison::render_lone(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
                          std::size_t n) {
-  if (!lone_mode_ || pending_ || active > 1) return false;
+  active &= (1u << kLanes) - 1;
+  if (pending_ || active > 1) return false;
   if (active == 0) {
     const std::int64_t counter = lone_.counter_ + static_cast<std::int64_t>(n);
     lone_.counter_ = counter < lone_.steps_ ? counter : lone_.steps_;
     return true;
   }
-  touched_ |= 1u;
   std::fill(out, out + n, 0.0f);
   lone_.render(increments[0], out, n);
   return true;
@@ -394,28 +395,32 @@ bool Unison::render_lone(const std::array<std::uint32_t, kLanes>& increments, st
 
 void Unison::render(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
                     std::size_t stride, std::size_t n) {
-  active &= (1u << kLanes) - 1;
-  if (render_lone(increments, active, out, n)) return;
-  if (vector_worthwhile(active) && render_vector(increments, active, out, stride, n)) return;
-  render_scalar(increments, active, out, stride, n);
+  if (lone_mode_) {
+    if (render_lone(increments, active, out, n)) return;
+    leave_lone();
+  }
+  if (vector_worthwhile(active) && vector_pass(increments, active, out, stride, n, false)) return;
+  scalar_pass(increments, active, out, stride, n);
 }
 
 void Unison::render_sum(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
                         std::size_t n) {
-  active &= (1u << kLanes) - 1;
-  if (render_lone(increments, active, out, n)) {
-    if (active == 0) std::fill(out, out + n, 0.0f);
-    return;
+  if (lone_mode_) {
+    if (render_lone(increments, active, out, n)) {
+      if ((active & ((1u << kLanes) - 1)) == 0) std::fill(out, out + n, 0.0f);
+      return;
+    }
+    leave_lone();
   }
-  if (vector_worthwhile(active) && render_vector(increments, active, out, 0, n, true)) return;
+  if (vector_worthwhile(active) && vector_pass(increments, active, out, 0, n, true)) return;
   if ((active & (active - 1)) == 0) {
     // One lane (or none): its samples are already 0 + sample.
-    render_scalar(increments, active, out, 0, n);
+    scalar_pass(increments, active, out, 0, n);
     if (active == 0) std::fill(out, out + n, 0.0f);
     return;
   }
   std::array<std::array<float, kMaxRun>, kLanes> rows;
-  render_scalar(increments, active, rows[0].data(), kMaxRun, n);
+  scalar_pass(increments, active, rows[0].data(), kMaxRun, n);
   std::fill(out, out + n, 0.0f);
   for (std::size_t k = 0; k < kLanes; ++k) {
     if ((active >> k & 1u) == 0) continue;
@@ -423,11 +428,21 @@ void Unison::render_sum(const std::array<std::uint32_t, kLanes>& increments, std
   }
 }
 
-// Oscillator::render, one lane at a time.
 void Unison::render_scalar(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
                            std::size_t stride, std::size_t n) {
-  touched_ |= active & ((1u << kLanes) - 1);
   leave_lone();
+  scalar_pass(increments, active, out, stride, n);
+}
+
+bool Unison::render_vector(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
+                           std::size_t stride, std::size_t n, bool summed) {
+  leave_lone();
+  return vector_pass(increments, active, out, stride, n, summed);
+}
+
+// Oscillator::render, one lane at a time.
+void Unison::scalar_pass(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
+                         std::size_t stride, std::size_t n) {
   const Bank& from = banks_[to_ ^ 1];
   const Bank& to = banks_[to_];
   const float inv_steps = 1.0f / static_cast<float>(steps_);
@@ -703,12 +718,10 @@ void Unison::fetch(std::size_t k, std::uint64_t s) {
 // cross a boundary, the scalar path's crossing code takes them one by one
 // through memory; where many cross, they cross together, segment data chosen
 // by comparison (gathers are slow on many processors).
-BRONTALUNE_AVX2 bool Unison::render_vector(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active,
-                                           float* out, std::size_t stride, std::size_t n, bool summed) {
+BRONTALUNE_AVX2 bool Unison::vector_pass(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active,
+                                         float* out, std::size_t stride, std::size_t n, bool summed) {
   if (!cpu_has_avx2()) return false;
   active &= (1u << kLanes) - 1;
-  touched_ |= active;
-  leave_lone();
   if (active == 0 || n > kMaxRun) return false;
   const Bank& from = banks_[to_ ^ 1];
   const Bank& to = banks_[to_];

@@ -157,7 +157,7 @@ class Unison {
   Oscillator lone_{};
   bool lone_mode_ = false;
   bool pending_ = false;
-  // Lanes started, set, compiled or rendered since the last begin, and in
+  // Lanes started, set or compiled since the last begin, and in
   // the period before: lone mode is entered only where lane 0 has been
   // alone in both, so that a caller setting several lanes one by one does
   // not move lane 0 back and forth every period.
@@ -169,6 +169,11 @@ class Unison {
   bool may_go_lone() const;
   bool render_lone(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
                    std::size_t n);
+  // render_scalar and render_vector over the banks as they stand.
+  void scalar_pass(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
+                   std::size_t stride, std::size_t n);
+  bool vector_pass(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
+                   std::size_t stride, std::size_t n, bool summed);
   // Moves lane 0 from lone_ into the banks (nothing when not in lone mode).
   void leave_lone();
   // The lone lane's counter as the banks would hold it (its steps are
