@@ -58,6 +58,13 @@ class Oscillator {
  private:
   curve::LaneParams from_;
   curve::LaneParams to_;
+  // What the sample loop blends, laid out for it: per segment the starting
+  // jumps (value, slope, curvature, 0) and to_ - from_ of jumps,
+  // coefficients and mean, worked out whenever the lanes change.
+  std::array<Lanes, curve::kSegments> from_jumps_{};
+  std::array<Lanes, curve::kSegments> jump_glides_{};
+  std::array<Lanes, curve::kSegments> coefficient_glides_{};
+  float mean_glide_ = 0.0f;
   std::array<std::int64_t, curve::kSegments> boundary_positions_{};  // 16.16 phase units
   std::array<std::int64_t, curve::kSegments> boundary_steps_{};
   std::int64_t counter_ = 0;
@@ -65,6 +72,9 @@ class Oscillator {
   std::int64_t phase_ = 0;  // 0..2^32 between samples
   std::uint64_t segment_ = 0;
   std::array<float, 4> delay_{};  // pending outputs due in 0, 1, 2, 3 samples
+
+  void prepare_glides();
+  friend struct OscillatorLoop;
 };
 
 }  // namespace brontalune_engine::osc
