@@ -55,6 +55,22 @@ const std::array<Lanes, kCurvatureOrder + 1> kCurvatureKernel = {
     taps(1.0f / 720.0f, -1.0f / 240.0f, 1.0f / 240.0f, -1.0f / 720.0f),
 };
 
+namespace {
+
+std::array<Lanes2, kSlopeOrder + 1> value_slope_kernel() {
+  std::array<Lanes2, kSlopeOrder + 1> k{};
+  for (std::size_t p = 0; p <= kSlopeOrder; ++p) {
+    const Lanes v = p <= kValueOrder ? kValueKernel[p] : Lanes{};
+    const Lanes s = kSlopeKernel[p];
+    k[p] = Lanes2{v[0], v[1], v[2], v[3], s[0], s[1], s[2], s[3]};
+  }
+  return k;
+}
+
+}  // namespace
+
+const std::array<Lanes2, kSlopeOrder + 1> kValueSlopeKernel = value_slope_kernel();
+
 KernelTaps kernel_taps(float e) {
   const Lanes v = horner(kValueKernel, e);
   const Lanes s = horner(kSlopeKernel, e);
@@ -108,23 +124,6 @@ void Oscillator::set(const curve::LaneParams& lane, std::int64_t steps) {
 
 namespace {
 
-// Eight floats; two SSE registers where AVX is missing.
-typedef float F8 __attribute__((vector_size(32)));
-
-// The value kernel (lanes 0..3, its missing top power 0, which changes
-// nothing: 0 * E + k is k) beside the slope kernel (lanes 4..7), so one
-// 8-lane Horner evaluation gives both.
-std::array<F8, kSlopeOrder + 1> value_slope_kernel() {
-  std::array<F8, kSlopeOrder + 1> k{};
-  for (std::size_t p = 0; p <= kSlopeOrder; ++p) {
-    const Lanes v = p <= kValueOrder ? kValueKernel[p] : Lanes{};
-    const Lanes s = kSlopeKernel[p];
-    k[p] = F8{v[0], v[1], v[2], v[3], s[0], s[1], s[2], s[3]};
-  }
-  return k;
-}
-const std::array<F8, kSlopeOrder + 1> kValueSlopeKernel = value_slope_kernel();
-
 bool cpu_has_avx2() {
   static const bool has = __builtin_cpu_supports("avx2") != 0;
   return has;
@@ -132,8 +131,10 @@ bool cpu_has_avx2() {
 
 }  // namespace
 
+// kWide: compiled for AVX, where value and slope take one 8-lane
+// evaluation; the results are the same either way.
 struct OscillatorLoop {
-  template <int>
+  template <bool kWide>
   __attribute__((always_inline)) static inline void run(Oscillator& o, std::uint32_t increment, float* out,
                                                          std::size_t n) {
     const std::int64_t inc = increment == 0 ? 1 : increment;
@@ -170,10 +171,14 @@ struct OscillatorLoop {
         // lerp(from, to, u) of the three jumps at once; slope per sample and
         // curvature per sample squared.
         const Lanes j = (o.jump_glides_[segment] * u + o.from_jumps_[segment]) * per_sample * per_sample2;
-        const F8 vs = horner(kValueSlopeKernel, e) * F8{j[0], j[0], j[0], j[0], j[1], j[1], j[1], j[1]};
-        const Lanes value = {vs[0], vs[1], vs[2], vs[3]};
-        const Lanes slope = {vs[4], vs[5], vs[6], vs[7]};
-        acc += value + slope + horner(kCurvatureKernel, e) * j[2];
+        if constexpr (kWide) {
+          const Lanes2 vs = horner(kValueSlopeKernel, e) * Lanes2{j[0], j[0], j[0], j[0], j[1], j[1], j[1], j[1]};
+          const Lanes value = __builtin_shufflevector(vs, vs, 0, 1, 2, 3);
+          const Lanes slope = __builtin_shufflevector(vs, vs, 4, 5, 6, 7);
+          acc += value + slope + horner(kCurvatureKernel, e) * j[2];
+        } else {
+          acc += horner(kValueKernel, e) * j[0] + horner(kSlopeKernel, e) * j[1] + horner(kCurvatureKernel, e) * j[2];
+        }
         if (segment == 0) phase -= kCycle;
         next = segment + 1 < s ? boundary(segment + 1) : kCycle;
       }
@@ -201,11 +206,11 @@ namespace {
 
 __attribute__((target("avx2,no-fma"))) void render_avx2(Oscillator& o, std::uint32_t increment, float* out,
                                                         std::size_t n) {
-  OscillatorLoop::run<1>(o, increment, out, n);
+  OscillatorLoop::run<true>(o, increment, out, n);
 }
 
 void render_plain(Oscillator& o, std::uint32_t increment, float* out, std::size_t n) {
-  OscillatorLoop::run<0>(o, increment, out, n);
+  OscillatorLoop::run<false>(o, increment, out, n);
 }
 
 }  // namespace

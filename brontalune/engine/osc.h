@@ -17,6 +17,8 @@ namespace brontalune_engine::osc {
 
 // Four lanes of the accumulator: outputs due in 0, 2, 1 and 3 samples.
 typedef float Lanes __attribute__((vector_size(16)));
+// Two kernels side by side (one AVX register, or two SSE ones).
+typedef float Lanes2 __attribute__((vector_size(32)));
 
 // Correction kernels as polynomials in E (the crossing's distance before the
 // current sample, 0..1), lowest power first, each power a vector in
@@ -27,6 +29,10 @@ inline constexpr int kCurvatureOrder = 6;
 extern const std::array<Lanes, kValueOrder + 1> kValueKernel;
 extern const std::array<Lanes, kSlopeOrder + 1> kSlopeKernel;
 extern const std::array<Lanes, kCurvatureOrder + 1> kCurvatureKernel;
+// The value kernel (lanes 0..3; its missing top power is 0, which changes
+// nothing: 0 * E + k is k) beside the slope kernel (lanes 4..7): one 8-lane
+// evaluation gives both, exactly as two 4-lane ones.
+extern const std::array<Lanes2, kSlopeOrder + 1> kValueSlopeKernel;
 
 // The three kernels at E, in tap order 0..3 (for inspection and tests).
 struct KernelTaps {
