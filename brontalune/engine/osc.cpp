@@ -193,7 +193,14 @@ struct OscillatorLoop {
       const float v = ((c[3] * x + c[2]) * x + c[1]) * x + c[0] - mean;
 
       out[i] += acc[0];
-      pending = Lanes{acc[2], acc[3], acc[1] + v, 0.0f};
+      if constexpr (kWide) {
+        // The same lanes by shuffles: acc[1] + v is lane 1 of acc + v.
+        const Lanes sum = acc + Lanes{v, v, v, v};
+        const Lanes moved = __builtin_shufflevector(acc, sum, 2, 3, 5, 5);
+        pending = __builtin_shufflevector(moved, Lanes{}, 0, 1, 2, 4);
+      } else {
+        pending = Lanes{acc[2], acc[3], acc[1] + v, 0.0f};
+      }
     }
     o.counter_ = counter;
     o.phase_ = phase;
