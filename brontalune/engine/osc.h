@@ -17,6 +17,8 @@ namespace brontalune_engine::osc {
 
 // Four lanes of the accumulator: outputs due in 0, 2, 1 and 3 samples.
 typedef float Lanes __attribute__((vector_size(16)));
+// Two kernels side by side (one AVX register, or two SSE ones).
+typedef float Lanes2 __attribute__((vector_size(32)));
 
 // Correction kernels as polynomials in E (the crossing's distance before the
 // current sample, 0..1), lowest power first, each power a vector in
@@ -27,6 +29,10 @@ inline constexpr int kCurvatureOrder = 6;
 extern const std::array<Lanes, kValueOrder + 1> kValueKernel;
 extern const std::array<Lanes, kSlopeOrder + 1> kSlopeKernel;
 extern const std::array<Lanes, kCurvatureOrder + 1> kCurvatureKernel;
+// The value kernel (lanes 0..3; its missing top power is 0, which changes
+// nothing: 0 * E + k is k) beside the slope kernel (lanes 4..7): one 8-lane
+// evaluation gives both, exactly as two 4-lane ones.
+extern const std::array<Lanes2, kSlopeOrder + 1> kValueSlopeKernel;
 
 // The three kernels at E, in tap order 0..3 (for inspection and tests).
 struct KernelTaps {
@@ -77,6 +83,13 @@ class Oscillator {
 
   curve::LaneParams from_;
   curve::LaneParams to_;
+  // What the sample loop blends, laid out for it: per segment the starting
+  // jumps (value, slope, curvature, 0) and to_ - from_ of jumps,
+  // coefficients and mean, worked out whenever the lanes change.
+  std::array<Lanes, curve::kSegments> from_jumps_{};
+  std::array<Lanes, curve::kSegments> jump_glides_{};
+  std::array<Lanes, curve::kSegments> coefficient_glides_{};
+  float mean_glide_ = 0.0f;
   std::array<std::int64_t, curve::kSegments> boundary_positions_{};  // 16.16 phase units
   std::array<std::int64_t, curve::kSegments> boundary_steps_{};
   std::int64_t counter_ = 0;
@@ -84,6 +97,9 @@ class Oscillator {
   std::int64_t phase_ = 0;  // 0..2^32 between samples
   std::uint64_t segment_ = 0;
   std::array<float, 4> delay_{};  // pending outputs due in 0, 1, 2, 3 samples
+
+  void prepare_glides();
+  friend struct OscillatorLoop;
 };
 
 }  // namespace brontalune_engine::osc

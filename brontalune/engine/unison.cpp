@@ -8,6 +8,9 @@
 #include "brontalune/engine/osc.h"
 #include "quillframe-base/numeric.h"
 
+// 8-lane vectors pass by value only between inline functions.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace brontalune_engine::osc {
 
 namespace num = quillframe_base::num;
@@ -33,9 +36,9 @@ bool cpu_has_avx2() {
 
 float lerp(float from, float to, float u) { return (to - from) * u + from; }
 
-template <std::size_t N>
-inline Lanes horner(const std::array<Lanes, N>& k, float e) {
-  Lanes acc = k[N - 1];
+template <class V, std::size_t N>
+__attribute__((always_inline)) inline V horner(const std::array<V, N>& k, float e) {
+  V acc = k[N - 1];
   for (std::size_t p = N - 1; p-- > 0;) acc = acc * e + k[p];
   return acc;
 }
@@ -43,14 +46,22 @@ inline Lanes horner(const std::array<Lanes, N>& k, float e) {
 // The correction lane k's output takes where it crosses into segment j, a
 // fraction e of a sample before this one: the value, slope and curvature
 // jumps there, blended between the two compiled banks at u, through the
-// correction kernels.
-template <class Bank>
+// correction kernels (kWide: value and slope in one 8-lane evaluation, for
+// code compiled for AVX; the same results).
+template <bool kWide, class Bank>
 inline Lanes crossing_jump(const Bank& from, const Bank& to, std::size_t j, std::size_t k, float u, float cycles,
                            float e) {
   const float j0 = lerp(from.value_jumps[j][k], to.value_jumps[j][k], u);
   const float j1 = lerp(from.slope_jumps[j][k], to.slope_jumps[j][k], u) * cycles;
   const float j2 = lerp(from.curvature_jumps[j][k], to.curvature_jumps[j][k], u) * cycles * cycles;
-  return horner(kValueKernel, e) * j0 + horner(kSlopeKernel, e) * j1 + horner(kCurvatureKernel, e) * j2;
+  if constexpr (kWide) {
+    const Lanes2 vs = horner(kValueSlopeKernel, e) * Lanes2{j0, j0, j0, j0, j1, j1, j1, j1};
+    const Lanes value = __builtin_shufflevector(vs, vs, 0, 1, 2, 3);
+    const Lanes slope = __builtin_shufflevector(vs, vs, 4, 5, 6, 7);
+    return value + slope + horner(kCurvatureKernel, e) * j2;
+  } else {
+    return horner(kValueKernel, e) * j0 + horner(kSlopeKernel, e) * j1 + horner(kCurvatureKernel, e) * j2;
+  }
 }
 
 std::uint64_t clamped_count(std::uint64_t count) {
@@ -241,7 +252,6 @@ namespace {
 
 // Eight floats for the compiler's vector arithmetic (two SSE registers where
 // AVX is missing). Only inline functions pass them by value.
-#pragma GCC diagnostic ignored "-Wpsabi"
 typedef float F8 __attribute__((vector_size(32)));
 typedef std::int32_t I8 __attribute__((vector_size(32)));
 
@@ -489,7 +499,7 @@ void Unison::scalar_pass(const std::array<std::uint32_t, kLanes>& increments, st
       for (std::size_t crossing = 0; crossing < kMaxCrossings && phase >= next; ++crossing) {
         const float e = num::clamp(static_cast<float>(phase - next) * r, 0.0f, 1.0f);
         segment = segment + 1 >= s ? 0 : segment + 1;
-        acc += crossing_jump(from, to, segment, k, u, cycles, e);
+        acc += crossing_jump<false>(from, to, segment, k, u, cycles, e);
         if (segment == 0) phase -= kCycle;
         next = segment + 1 < s ? boundary(segment + 1) : kCycle;
       }
@@ -819,7 +829,7 @@ BRONTALUNE_AVX2 bool Unison::vector_pass(const std::array<std::uint32_t, kLanes>
         for (std::size_t round = 0; round < kMaxCrossings && p >= nx; ++round) {
           const float e = num::clamp(static_cast<float>(p - nx) * r, 0.0f, 1.0f);
           segment = segment + 1 >= s ? 0 : segment + 1;
-          acc += crossing_jump(from, to, segment, k, uf, cycles, e);
+          acc += crossing_jump<true>(from, to, segment, k, uf, cycles, e);
           if (segment == 0) p -= kCycle;
           nx = segment + 1 < s ? (counter * static_cast<std::int64_t>(steps_per_sample_[segment + 1][k]) +
                                   static_cast<std::int64_t>(positions_[segment + 1][k])) >>

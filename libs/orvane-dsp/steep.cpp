@@ -45,19 +45,27 @@ Phases split_phases() {
 
 const Phases kPhases = split_phases();
 
-// Four partial sums so the products can run in vector lanes.
+typedef float F4 __attribute__((vector_size(16)));
+
+F4 load4(const float* p) {
+  F4 v;
+  __builtin_memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Four partial sums so the products can run in vector lanes. The window's
+// first four samples come in a register (`head`): the newest were stored
+// just now, and a wide load over fresh narrow stores would wait for them to
+// reach the cache.
 template <std::size_t N>
-float fir(const std::array<float, N>& taps, const float* x) {
-  float a0 = 0.0f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
-  std::size_t k = 0;
-  for (; k + 4 <= N; k += 4) {
-    a0 += taps[k] * x[k];
-    a1 += taps[k + 1] * x[k + 1];
-    a2 += taps[k + 2] * x[k + 2];
-    a3 += taps[k + 3] * x[k + 3];
-  }
+float fir(const std::array<float, N>& taps, F4 head, const float* x) {
+  static_assert(N >= 4);
+  F4 a = F4{} + load4(taps.data()) * head;
+  std::size_t k = 4;
+  for (; k + 4 <= N; k += 4) a += load4(taps.data() + k) * load4(x + k);
+  float a0 = a[0];
   for (; k < N; ++k) a0 += taps[k] * x[k];
-  return (a0 + a1) + (a2 + a3);
+  return (a0 + a[1]) + (a[2] + a[3]);
 }
 
 }  // namespace
@@ -72,7 +80,8 @@ std::pair<float, float> SteepInterpolatorF32::process(float x) {
   buffer[position] = x;
   buffer[position + kHistory] = x;
   const float* w = buffer.data() + position;  // w[k] = x[n - k]
-  return {fir(kPhases.even, w), fir(kPhases.odd, w)};
+  const F4 head = {x, w[1], w[2], w[3]};
+  return {fir(kPhases.even, head, w), fir(kPhases.odd, head, w)};
 }
 
 void SteepDecimatorF32::clear() {
@@ -86,7 +95,8 @@ float SteepDecimatorF32::process(float first, float second) {
     buffer[position] = u;
     buffer[position + kHistory] = u;
   }
-  return 0.5f * fir(kPrototype, buffer.data() + position);
+  const float* w = buffer.data() + position;
+  return 0.5f * fir(kPrototype, F4{second, first, w[2], w[3]}, w);
 }
 
 double dot(std::span<const double> taps, std::span<const double> signal, std::size_t start) {

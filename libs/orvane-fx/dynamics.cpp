@@ -114,15 +114,15 @@ fx::Stereo DynamicsBlock::process(float left, float right) {
 
   drive_fade = drive_on ? num::min(drive_fade + drive_fade_step, 1.0f) : num::max(drive_fade - drive_fade_step, 0.0f);
 
-  // Normalised so that full scale stays at full scale.
-  const float norm = d >= kPadeLimit ? 1.0f : pade_tanh(d);
+  // Normalised so that full scale stays at full scale. The static curve is
+  // worked out only where the output uses it (drive faded out or fading).
   const bool driven = d > kDriveFloor;
-  const float sl_out = driven ? pade_tanh(d * wl) / norm : wl;
-  const float sr_out = driven ? pade_tanh(d * wr) / norm : wr;
+  const float norm = driven ? (d >= kPadeLimit ? 1.0f : pade_tanh(d)) : 1.0f;
+  const auto static_curve = [&](float w) { return driven ? pade_tanh(d * w) / norm : w; };
   float out_l, out_r;
   if (drive_fade == 0.0f) {
-    out_l = sl_out;
-    out_r = sr_out;
+    out_l = static_curve(wl);
+    out_r = static_curve(wr);
     reseed = true;
   } else {
     float cl, cr;
@@ -146,6 +146,8 @@ fx::Stereo DynamicsBlock::process(float left, float right) {
       out_l = cl;
       out_r = cr;
     } else {
+      const float sl_out = static_curve(wl);
+      const float sr_out = static_curve(wr);
       const float w = 0.5f - 0.5f * std::cos(std::numbers::pi_v<float> * drive_fade);
       out_l = sl_out + w * (cl - sl_out);
       out_r = sr_out + w * (cr - sr_out);
