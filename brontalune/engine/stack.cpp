@@ -239,7 +239,8 @@ bool Stack::tick(const TickContext& ctx, std::array<DisplayLane, kOscillators>* 
       }
     }
     if (members == 1) {
-      // One member compiles faster alone than with seven idle lanes.
+      // One member compiles faster alone than with seven idle lanes, and
+      // setting lane 0 alone lets the unison play it from a plain oscillator.
       LaneParams lane;
       lane.compute(a, b, points, increments[o][0], morphs[0]);
       unison[o].set(0, lane);

@@ -387,27 +387,36 @@ void Unison::compile(const curve::Curve& a, const curve::Curve& b, unsigned poin
 }
 
 // In lone mode: renders lane 0 alone from lone_ (active 1) or only advances
-// the counter (active 0), where lone_ holds lane 0 as it stands; returns
-// whether it did.
-bool Unison::render_lone(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
-                         std::size_t n) {
-  active &= (1u << kLanes) - 1;
-  if (pending_ || active > 1) return false;
-  if (active == 0) {
+// the counter (active 0), where lone_ holds lane 0 as it stands; otherwise
+// moves lane 0 into the banks and renders from them. Out of line, so that
+// the banks' dispatch stays as short as it was.
+__attribute__((noinline)) void Unison::render_lone(const std::array<std::uint32_t, kLanes>& increments,
+                                                   std::uint32_t active, float* out, std::size_t stride,
+                                                   std::size_t n, bool summed) {
+  const std::uint32_t lanes = active & ((1u << kLanes) - 1);
+  if (pending_ || lanes > 1) {
+    leave_lone();
+    if (summed) {
+      render_sum(increments, active, out, n);
+    } else {
+      render(increments, active, out, stride, n);
+    }
+    return;
+  }
+  if (lanes == 1 || summed) std::fill(out, out + n, 0.0f);
+  if (lanes == 0) {
     const std::int64_t counter = lone_.counter_ + static_cast<std::int64_t>(n);
     lone_.counter_ = counter < lone_.steps_ ? counter : lone_.steps_;
-    return true;
+    return;
   }
-  std::fill(out, out + n, 0.0f);
   lone_.render(increments[0], out, n);
-  return true;
 }
 
 void Unison::render(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
                     std::size_t stride, std::size_t n) {
   if (lone_mode_) {
-    if (render_lone(increments, active, out, n)) return;
-    leave_lone();
+    render_lone(increments, active, out, stride, n, false);
+    return;
   }
   if (vector_worthwhile(active) && vector_pass(increments, active, out, stride, n, false)) return;
   scalar_pass(increments, active, out, stride, n);
@@ -416,11 +425,8 @@ void Unison::render(const std::array<std::uint32_t, kLanes>& increments, std::ui
 void Unison::render_sum(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
                         std::size_t n) {
   if (lone_mode_) {
-    if (render_lone(increments, active, out, n)) {
-      if ((active & ((1u << kLanes) - 1)) == 0) std::fill(out, out + n, 0.0f);
-      return;
-    }
-    leave_lone();
+    render_lone(increments, active, out, 0, n, true);
+    return;
   }
   if (vector_worthwhile(active) && vector_pass(increments, active, out, 0, n, true)) return;
   if ((active & (active - 1)) == 0) {

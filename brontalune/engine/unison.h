@@ -167,8 +167,8 @@ class Unison {
   void place(std::size_t k);
   void fetch(std::size_t k, std::uint64_t s);
   bool may_go_lone() const;
-  bool render_lone(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
-                   std::size_t n);
+  void render_lone(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
+                   std::size_t stride, std::size_t n, bool summed);
   // render_scalar and render_vector over the banks as they stand.
   void scalar_pass(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active, float* out,
                    std::size_t stride, std::size_t n);
