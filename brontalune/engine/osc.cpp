@@ -1,5 +1,7 @@
 #include "brontalune/engine/osc.h"
 
+#include <atomic>
+
 #include "quillframe-base/numeric.h"
 
 // 8-lane vectors pass by value only between inline functions.
@@ -124,12 +126,18 @@ void Oscillator::set(const curve::LaneParams& lane, std::int64_t steps) {
 
 namespace {
 
+std::atomic<bool> vector_allowed{true};
+
 bool cpu_has_avx2() {
   static const bool has = __builtin_cpu_supports("avx2") != 0;
   return has;
 }
 
 }  // namespace
+
+void set_vector_path(bool allowed) { vector_allowed.store(allowed, std::memory_order_relaxed); }
+bool vector_path_available() { return cpu_has_avx2(); }
+bool vector_path_allowed() { return vector_allowed.load(std::memory_order_relaxed) && cpu_has_avx2(); }
 
 // kWide: compiled for AVX, where value and slope take one 8-lane
 // evaluation; the results are the same either way.
@@ -223,7 +231,7 @@ void render_plain(Oscillator& o, std::uint32_t increment, float* out, std::size_
 }  // namespace
 
 void Oscillator::render(std::uint32_t increment, float* out, std::size_t n) {
-  if (cpu_has_avx2()) {
+  if (vector_path_allowed()) {
     render_avx2(*this, increment, out, n);
   } else {
     render_plain(*this, increment, out, n);

@@ -42,6 +42,13 @@ KernelTaps kernel_taps(float e);
 
 inline constexpr std::size_t kMaxCrossings = 15;
 
+// Whether oscillators and unisons may use their AVX2 forms (true by default,
+// where the processor has it). Tests turn it off to run the plain forms.
+void set_vector_path(bool allowed);
+bool vector_path_available();
+// The processor has AVX2 and its use is allowed.
+bool vector_path_allowed();
+
 // A boundary's glide step per sample in 16.16 phase units: (to - from) *
 // 65536 / steps (steps at least 1) rounded toward zero, as an arithmetic
 // shift with the rounding bias when steps is a power of two.

@@ -24,15 +24,9 @@ constexpr std::uint64_t kDenseCrossings = std::uint64_t{1} << 30;
 // The end of the cycle in 16.16 phase units.
 constexpr double kCycleEnd = 281474976710656.0;  // 2^48
 
-std::atomic<bool> vector_allowed{true};
 std::atomic<bool> lone_allowed{true};
 
 #define BRONTALUNE_AVX2_COMPILE __attribute__((target("avx2,no-fma")))
-
-bool cpu_has_avx2() {
-  static const bool has = __builtin_cpu_supports("avx2") != 0;
-  return has;
-}
 
 float lerp(float from, float to, float u) { return (to - from) * u + from; }
 
@@ -70,13 +64,11 @@ std::uint64_t clamped_count(std::uint64_t count) {
 
 // One lane alone is rendered faster by itself than with seven idle ones.
 bool vector_worthwhile(std::uint32_t active) {
-  return vector_allowed.load(std::memory_order_relaxed) && (active & (active - 1)) != 0;
+  return vector_path_allowed() && (active & (active - 1)) != 0;
 }
 
 }  // namespace
 
-void set_vector_path(bool allowed) { vector_allowed.store(allowed, std::memory_order_relaxed); }
-bool vector_path_available() { return cpu_has_avx2(); }
 void set_lone_path(bool allowed) { lone_allowed.store(allowed, std::memory_order_relaxed); }
 
 void Unison::Bank::store(std::size_t k, const curve::LaneParams& lane) {
@@ -370,7 +362,7 @@ void Unison::compile(const curve::Curve& a, const curve::Curve& b, unsigned poin
   F8 morph;
   __builtin_memcpy(&morph, morphs.data(), sizeof morph);
   double running[curve::kSegments * kLanes];
-  if (vector_allowed.load(std::memory_order_relaxed) && cpu_has_avx2()) {
+  if (vector_path_allowed()) {
     compile_avx2(a, b, points, narrow, morph, to, running);
   } else {
     compile_plain(a, b, points, narrow, morph, to, running);
@@ -736,7 +728,7 @@ void Unison::fetch(std::size_t k, std::uint64_t s) {
 // by comparison (gathers are slow on many processors).
 BRONTALUNE_AVX2 bool Unison::vector_pass(const std::array<std::uint32_t, kLanes>& increments, std::uint32_t active,
                                          float* out, std::size_t stride, std::size_t n, bool summed) {
-  if (!cpu_has_avx2()) return false;
+  if (!vector_path_available()) return false;
   active &= (1u << kLanes) - 1;
   if (active == 0 || n > kMaxRun) return false;
   const Bank& from = banks_[to_ ^ 1];

@@ -27,10 +27,6 @@ inline constexpr std::size_t kLanes = 8;
 // The longest render in one call (a control period).
 inline constexpr std::size_t kMaxRun = 64;
 
-// Whether Unison::render may use the AVX2 path (true by default, where the
-// processor has it). Tests turn it off to run the scalar path.
-void set_vector_path(bool allowed);
-bool vector_path_available();
 // Whether a Unison may keep a lone lane 0 in an Oscillator (true by
 // default). Tests turn it off to keep every lane in the banks.
 void set_lone_path(bool allowed);

@@ -137,6 +137,8 @@ TEST(Unison, VectorPathPlaysEachLaneAsAnOscillator) {
   check_against_oscillators(Path::Vector, false);
 }
 
+// With the vector forms off the reference oscillators run their plain form
+// too, so both forms of Oscillator::render meet the same scalar lanes.
 TEST(Unison, DispatchFallsBackToTheScalarPath) {
   osc::set_vector_path(false);
   check_against_oscillators(Path::Dispatch, true);
