@@ -31,14 +31,14 @@ constexpr quillframe_core::layout::ControlId kDisplays[] = {20, 9, 10, 14, 15, 1
 
 struct Scene {
   quillframe::editor::EditorState state = brontalune::state(std::make_unique<QuietLink>());
-  brontalune::editor::SharedView view = dynamic_cast<brontalune::editor::EditorBinding&>(*state.controller.bindings[20]).view;
+  brontalune::editor::SharedView view = dynamic_cast<brontalune::editor::EditorBinding&>(*state.controller().bindings[20]).view;
   Pixmap target;
   Transform transform;
 
   explicit Scene(float zoom)
       : target(*Pixmap::create(static_cast<std::uint32_t>(1120 * zoom), static_cast<std::uint32_t>(570 * zoom))),
         transform(Transform::from_scale(zoom, zoom)) {
-    state.widgets.clear();
+    state.clear_widgets();
     brontalune::displays::install(state, view);
     target.fill({30, 31, 34, 255});
     state.edit_once_plain(75, 6);
@@ -60,22 +60,22 @@ struct Scene {
       f[2 + 522 + i] = 0.9f * s;
     }
     f[2 + 265] = 1;
-    state.live.frame = std::move(f);
-    ++state.live.frame_changes;
+    state.live().frame = std::move(f);
+    ++state.live().frame_changes;
   }
   void new_samples(int k) {
-    auto& ring = *state.live.ring;
+    auto& ring = *state.live().ring;
     for (std::size_t i = 0; i < ring.size(); ++i)
       ring[i] = 0.7f * std::sin(2 * std::numbers::pi_v<float> * static_cast<float>(i + 37 * k) / 311);
-    ++state.live.scope_reads;
+    ++state.live().scope_reads;
   }
   std::unique_ptr<quillframe::widget::EditorWidget> build(quillframe_core::layout::ControlId id) {
-    for (auto& [control, make] : state.widgets)
+    for (auto& [control, make] : state.widgets())
       if (control == id) return make(state);
     return nullptr;
   }
   const quillframe_core::geom::Rect& rect(quillframe_core::layout::ControlId id) const {
-    return state.layout.controls[id].rect;
+    return state.layout().controls[id].rect;
   }
 };
 
@@ -115,7 +115,7 @@ void BM_Scope(benchmark::State& st) {
   int k = 0;
   for (auto _ : st) {
     s.new_samples(++k);
-    s.state.now += 40;
+    s.state.set_now(s.state.now() + 40);
     scope->update(s.state);
     scope->draw(s.target, s.rect(61), s.transform, {});
     benchmark::DoNotOptimize(s.target.data().data());
@@ -135,9 +135,9 @@ void BM_FaceplateDisplays(benchmark::State& st) {
     ++k;
     s.new_frame(k);
     s.new_samples(k);
-    s.state.now += 16;
-    s.state.live.values[0] = -static_cast<float>(k % 20);
-    s.state.live.values[6] = static_cast<float>(k % 100) / 100;
+    s.state.set_now(s.state.now() + 16);
+    s.state.live().values[0] = -static_cast<float>(k % 20);
+    s.state.live().values[6] = static_cast<float>(k % 100) / 100;
     for (std::size_t i = 0; i < widgets.size(); ++i) {
       widgets[i]->update(s.state);
       widgets[i]->draw(s.target, s.rect(kDisplays[i]), s.transform, {});

@@ -201,7 +201,7 @@ bool CurveEditor::update(const quillframe::editor::EditorState& state) {
   bool changed = false;
   displays::follow_page(state, view);
 
-  const Patch p = patch(state.model.values());
+  const Patch p = patch(state.model().values());
   std::pair<OscPatch, OscPatch> pair{close_curves(p.osc[0]), close_curves(p.osc[1])};
   if (!patches || !(*patches == pair)) {
     patches = std::move(pair);
@@ -217,7 +217,7 @@ bool CurveEditor::update(const quillframe::editor::EditorState& state) {
     }
   }
 
-  const auto& live_state = state.live;
+  const auto& live_state = state.live();
   if (live_state.frame_changes != frame_id) {
     frame_id = live_state.frame_changes;
     const auto& f = live_state.frame;

@@ -52,7 +52,7 @@ constexpr float kGrStep = 0.05f;
 constexpr float kMorphGrain = 200;
 
 float value(const EditorState& state, std::uint32_t id) {
-  const auto values = state.model.values();
+  const auto values = state.model().values();
   quillframe_base::check(id < values.size(), "displays: parameter index out of range");
   return values[id];
 }
@@ -85,8 +85,8 @@ quillframe::editor::WidgetFactory factory(A... args) {
 }  // namespace
 
 void follow_page(const EditorState& state, const SharedView& view) {
-  quillframe_base::check(state.pages.size() >= 2, "displays: the layout has no \"osc\" page group");
-  const std::uint16_t page = state.pages[1];
+  quillframe_base::check(state.pages().size() >= 2, "displays: the layout has no \"osc\" page group");
+  const std::uint16_t page = state.pages()[1];
   auto v = view->borrow_mut();
   if (page != v->osc) v->set_osc(page != 0 ? 1 : 0);
 }
@@ -160,8 +160,8 @@ Morphs::Morphs(SharedView v) : view(std::move(v)), lettering(lettering::Letterin
 
 bool Morphs::update(const EditorState& state) {
   follow_page(state, view);
-  const Shown now{value(state, kMorph[0]), grain(state.live.values[kLiveMorph[0]]), value(state, kMorph[1]),
-                  grain(state.live.values[kLiveMorph[1]])};
+  const Shown now{value(state, kMorph[0]), grain(state.live().values[kLiveMorph[0]]), value(state, kMorph[1]),
+                  grain(state.live().values[kLiveMorph[1]])};
   const std::uint32_t o = view->borrow()->osc;
   const bool same = shown && *shown == now && o == osc;
   shown = now;
@@ -191,11 +191,11 @@ void Morphs::draw(Pixmap& target, const Rect& rect, const Transform& t, const Wi
 // --- GrMeter -------------------------------------------------------------
 
 bool GrMeter::update(const EditorState& state) {
-  const double now = state.now;
+  const double now = state.now();
   const double dt = has_previous ? num::max(now - previous, 0.0) / 1000 : 0.0;
   has_previous = true;
   previous = now;
-  const float target = num::max(-state.live.values[kGainValue], 0.0f);
+  const float target = num::max(-state.live().values[kGainValue], 0.0f);
   const float next = num::max(shown - kGrFall * static_cast<float>(dt), target);
   const bool changed = std::fabs(next - shown) >= kGrStep;
   shown = next;
@@ -211,7 +211,7 @@ void GrMeter::draw(Pixmap& target, const Rect& rect, const Transform& t, const W
 
 bool LampKey::update(const EditorState& state) {
   follow_page(state, view);
-  const std::uint8_t now = lit(*view->borrow(), state.model.values()) ? 1 : 0;
+  const std::uint8_t now = lit(*view->borrow(), state.model().values()) ? 1 : 0;
   const bool changed = shown != now;
   shown = now;
   return changed;
@@ -235,7 +235,7 @@ void install(EditorState& state, const SharedView& view) {
   state.set_widget(SEED, factory<Glass>(view, GlassText{seed_text}));
   state.set_widget(MORPHS, factory<Morphs>(view));
   state.set_widget(GAIN_REDUCTION, factory<GrMeter>());
-  state.live.style = meter_style();
+  state.live().style = meter_style();
   state.set_meter_source(OUTPUT, quillframe::editor::live::MeterSource::output());
   state.set_widget(SCOPE, [](EditorState&) -> std::unique_ptr<quillframe::widget::EditorWidget> {
     return std::make_unique<orvane_ui::scope::Scope>(orvane_ui::scope::Scope::product());

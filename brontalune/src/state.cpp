@@ -23,7 +23,7 @@ quillframe::editor::EditorState state(std::unique_ptr<quillframe_bridge::link::E
     return random::random_sound(rng, current, defaults);
   });
   s.set_random_kind(random_kind);
-  s.presets.app = quillframe_model::preset::AppVersion{PRODUCT_NAME, PRODUCT_VERSION};
+  s.presets().app = quillframe_model::preset::AppVersion{PRODUCT_NAME, PRODUCT_VERSION};
   return s;
 }
 

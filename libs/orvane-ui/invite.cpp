@@ -34,9 +34,9 @@ std::uint8_t alpha(float scale, float pulse) {
 
 bool Invite::update(const quillframe::editor::EditorState& state) {
   if (finished) return false;
-  const double now = state.now;
+  const double now = state.now();
   if (!start) start = now;
-  if (is_random_sound(state.presets.comment) || now - *start >= kLifetimeMs) {
+  if (is_random_sound(state.presets().comment) || now - *start >= kLifetimeMs) {
     finished = true;
     pulse = 0;
     return true;

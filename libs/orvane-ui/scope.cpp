@@ -62,9 +62,9 @@ void window(std::span<const float> source, std::size_t count, std::size_t n, std
 }
 
 bool Scope::update(const quillframe::editor::EditorState& state) {
-  const auto& live = state.live;
+  const auto& live = state.live();
   if (taken && *taken == live.scope_reads) return false;
-  if (interval_ms > 0 && accepted_at && state.now - *accepted_at < interval_ms) return false;
+  if (interval_ms > 0 && accepted_at && state.now() - *accepted_at < interval_ms) return false;
   taken = live.scope_reads;
   const std::span<const float> ring(*live.ring);
   scope::window(ring, ring.size(), n, stride, window);
@@ -73,7 +73,7 @@ bool Scope::update(const quillframe::editor::EditorState& state) {
   const std::span<const float> next(window.data() + t, len - t);
   if (next.size() == shown.size() && std::equal(next.begin(), next.end(), shown.begin())) return false;
   shown.assign(next.begin(), next.end());
-  accepted_at = state.now;
+  accepted_at = state.now();
   return true;
 }
 

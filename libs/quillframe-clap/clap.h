@@ -80,8 +80,7 @@ class MainThread {
   void request_flush_if_needed() {
     auto e = editor->try_borrow_mut();
     if (!e) return;
-    const bool wanted = (*e)->host_flush;
-    (*e)->host_flush = false;
+    const bool wanted = (*e)->take_host_flush();
     if (!wanted || shared->processing.load(std::memory_order_acquire)) return;
     const auto* params = host.template extension<abi::HostParams>(abi::kExtParams);
     if (params != nullptr && params->request_flush != nullptr) params->request_flush(host.raw());
@@ -110,7 +109,7 @@ class MainThread {
     {
       auto e = editor->try_borrow();
       if (!e) return quillframe_base::err(kBusy);
-      blob = state::encode(P::params(), (*e)->model.values(), (*e)->ui_state(), zoom);
+      blob = state::encode(P::params(), (*e)->model().values(), (*e)->ui_state(), zoom);
     }
     return state::write_stream(stream, blob);
   }
@@ -164,7 +163,7 @@ class MainThread {
   quillframe_core::geom::Size base_size() const
     requires WithEditorWindow<P>
   {
-    return editor->borrow()->layout.size;
+    return editor->borrow()->layout().size;
   }
 
   static bool gui_api_ok(std::string_view api, bool floating) { return !floating && api == abi::kWindowApiX11; }
@@ -256,7 +255,7 @@ class Clap {
     for (std::size_t i = 0; i < table.size(); ++i) defaults[i] = table[i].default_value;
     auto [ui, end] = quillframe_bridge::native::bridge_with_frame(defaults, kRingEvents, P::FRAME_WORDS);
     Editor editor = P::state(std::make_unique<quillframe_bridge::native::UiLink>(std::move(ui)));
-    editor.presets.app = quillframe_model::preset::AppVersion{P::NAME, P::VERSION};
+    editor.presets().app = quillframe_model::preset::AppVersion{P::NAME, P::VERSION};
     std::unique_ptr<quillframe::presets::PresetStore> store = P::preset_store();
     if (!store) store = std::make_unique<quillframe::presets::MemoryStore>(std::string(kPresetsNotKept));
     editor.set_presets(std::move(store), P::factory());
@@ -340,7 +339,7 @@ class Clap {
     if (auto e = main_->editor->try_borrow_mut()) (*e)->pump();
     auto e = main_->editor->try_borrow();
     if (!e) return false;
-    const std::span<const float> values = (*e)->model.values();
+    const std::span<const float> values = (*e)->model().values();
     if (*index >= values.size()) return false;
     out = static_cast<double>(values[*index]);
     return true;

@@ -35,10 +35,9 @@ concept EditorStateOf = requires(S& s, std::unique_ptr<quillframe::presets::Pres
   s.handle_host(quillframe_model::controller::HostChange{});
   { s.ui_state() } -> std::convertible_to<std::vector<std::pair<std::string, std::string>>>;
   s.restore_ui_state(pairs);
-  { s.host_flush } -> std::convertible_to<bool>;
-  s.host_flush = false;
-  { s.model.values() } -> std::convertible_to<std::span<const float>>;
-  s.presets.app = quillframe_model::preset::AppVersion{};
+  { s.take_host_flush() } -> std::convertible_to<bool>;
+  { s.model().values() } -> std::convertible_to<std::span<const float>>;
+  s.presets().app = quillframe_model::preset::AppVersion{};
   s.set_presets(std::move(store), factory);
 };
 

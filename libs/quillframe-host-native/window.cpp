@@ -100,7 +100,7 @@ Inner::~Inner() {
     view_->cancel(**st);
     view_->detach(**st);
     // The file dialogs belong to this window.
-    if (preset_io_ && (*st)->presets.io == preset_io_) (*st)->set_preset_io(nullptr);
+    if (preset_io_ && (*st)->presets().io == preset_io_) (*st)->set_preset_io(nullptr);
   }
 }
 

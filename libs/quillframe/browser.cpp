@@ -99,12 +99,12 @@ std::string place_label(const PlaceRow& row) {
 }
 
 bool is_current(const editor::EditorState& state, const Place& place, std::string_view name) {
-  const auto& s = state.presets;
+  const auto& s = state.presets();
   return s.place && s.name && *s.place == place && *s.name == name;
 }
 
 Seen seen(const editor::EditorState& state) {
-  return {state.presets.name, state.presets.place, state.presets.status};
+  return {state.presets().name, state.presets().place, state.presets().status};
 }
 
 Rect menu_rect(float ax, float ay, std::size_t rows, float frame_w, float frame_h) {
@@ -129,16 +129,16 @@ PresetBrowser::PresetBrowser(Rect rect, std::unique_ptr<presets::PresetStore> st
       preset_pick_(quillframe_base::make_shared_cell<std::optional<std::size_t>>()),
       lettering_(tooltip::Lettering::shared()),
       rect_(rect),
-      frame_w_(state.layout.size.w),
-      frame_h_(state.layout.size.h),
-      io_(state.presets.io),
-      can_share_(state.presets.io && state.presets.io->can_share()) {
+      frame_w_(state.layout().size.w),
+      frame_h_(state.layout().size.h),
+      io_(state.presets().io),
+      can_share_(state.presets().io && state.presets().io->can_share()) {
   {
     auto s = shared_->borrow_mut();
     s->store = std::move(store);
     s->factory = factory;
   }
-  const auto& session = state.presets;
+  const auto& session = state.presets();
   if (session.place) {
     place_ = *session.place;
   } else {
@@ -192,7 +192,7 @@ void PresetBrowser::rebuild_presets(const editor::EditorState& state) {
     return Reply::handled();
   });
   std::optional<std::size_t> current;
-  const auto& session = state.presets;
+  const auto& session = state.presets();
   if (session.name) {
     for (std::size_t i = 0; i < entries_.size() && !current; ++i) {
       const Entry& e = entries_[i];

@@ -114,7 +114,7 @@ Reply PresetBrowser::release(const RawEvent& event, editor::EditorState& state) 
     say(moved.error());
   } else {
     // The current preset follows its file.
-    if (is_current(state, dropped.place, dropped.name)) state.presets.place = Place::user(folder);
+    if (is_current(state, dropped.place, dropped.name)) state.presets().place = Place::user(folder);
     place_ = Place::user(folder);
     say(std::nullopt);
   }
@@ -269,7 +269,7 @@ Reply PresetBrowser::load(std::size_t index, editor::EditorState& state) {
   // The file's or the table's name wins over the name line inside the text.
   parsed->name = entry.name;
   state.load_preset(*parsed);
-  state.presets.place = entry.place;
+  state.presets().place = entry.place;
   say(std::nullopt);
   return Reply::handled();
 }

@@ -67,7 +67,7 @@ Reply PresetBrowser::footer(std::size_t i, editor::EditorState& state) {
     const auto saved = state.save_preset_in_place();
     if (!saved) return save_as(state);  // not a user preset: ask for a name
     if (*saved)
-      state.flash_preset("Saved " + quoted(state.presets.name.value_or("")));
+      state.flash_preset("Saved " + quoted(state.presets().name.value_or("")));
     else
       say(saved->error());
     return Reply::handled();
@@ -88,7 +88,7 @@ Reply PresetBrowser::save_as(editor::EditorState& state) {
 std::unique_ptr<list::List> PresetBrowser::export_menu() const {
   auto shared = shared_;
   auto on_pick = [shared](std::size_t row, editor::EditorState& state) {
-    const auto& io = state.presets.io;
+    const auto& io = state.presets().io;
     if (row == 0) {
       if (io) {
         const auto [name, text] = state.current_preset_text();
@@ -96,9 +96,9 @@ std::unique_ptr<list::List> PresetBrowser::export_menu() const {
       }
     } else {
       std::pair<std::string, std::size_t> library{{}, 0};
-      if (state.presets.store) {
-        const auto store = state.presets.store->borrow();
-        library = quillframe::library::export_library(**store, state.presets.app);
+      if (state.presets().store) {
+        const auto store = state.presets().store->borrow();
+        library = quillframe::library::export_library(**store, state.presets().app);
       }
       if (library.second > 0 && io)
         io->export_file("User presets.presetbank", library.first);
@@ -148,7 +148,7 @@ std::unique_ptr<textfield::TextField> folder_rename(SharedCell shared, const Rec
     }
     // The store took the trimmed, validated name.
     const std::string now = *quillframe::presets::valid_folder_name(text);
-    auto& place = state.presets.place;
+    auto& place = state.presets().place;
     if (place && *place == Place::user(folder)) place = Place::user(now);
     s->done(std::nullopt, select ? std::optional<Place>(Place::user(now)) : std::nullopt);
     return Reply::close();
@@ -165,7 +165,7 @@ std::unique_ptr<textfield::TextField> preset_rename(SharedCell shared, const Rec
       s->done(renamed.error(), std::nullopt);
       return Reply::handled();
     }
-    if (is_current(state, entry.place, entry.name)) state.presets.name = *quillframe::presets::valid_name(text);
+    if (is_current(state, entry.place, entry.name)) state.presets().name = *quillframe::presets::valid_name(text);
     s->done(std::nullopt, std::nullopt);
     return Reply::close();
   };
@@ -191,7 +191,7 @@ std::unique_ptr<dialog::Confirm> folder_delete(SharedCell shared, const Rect& re
     if (!removed) {
       s->done(removed.error(), std::nullopt);
     } else {
-      auto& place = state.presets.place;
+      auto& place = state.presets().place;
       if (place && *place == Place::user(folder)) place.reset();
       s->done("Deleted " + quoted(folder), std::nullopt);
     }
@@ -208,7 +208,7 @@ std::unique_ptr<dialog::Confirm> preset_delete(SharedCell shared, const Rect& re
       s->done(removed.error(), std::nullopt);
     } else {
       // The sound stays as it is; only its file went.
-      if (is_current(state, entry.place, entry.name)) state.presets.place.reset();
+      if (is_current(state, entry.place, entry.name)) state.presets().place.reset();
       s->done("Deleted " + quoted(entry.name), std::nullopt);
     }
     return Reply::close();
@@ -235,7 +235,7 @@ std::unique_ptr<list::List> move_menu(SharedCell shared, float ax, float ay, con
     if (!moved) {
       s->done(moved.error(), std::nullopt);
     } else {
-      if (is_current(state, entry.place, entry.name)) state.presets.place = user_of(to);
+      if (is_current(state, entry.place, entry.name)) state.presets().place = user_of(to);
       s->done(std::nullopt, user_of(to));  // the browser follows the preset
     }
     return Reply::close();
@@ -249,13 +249,13 @@ std::unique_ptr<dialog::SaveAs> save_as_dialog(editor::EditorState& state, const
                                                std::optional<std::string> folder) {
   auto setup = state.preset_setup();
   if (!setup) return nullptr;
-  const std::string name = state.presets.name.value_or("New Preset");
+  const std::string name = state.presets().name.value_or("New Preset");
 
   std::vector<std::string> folders;
   for (auto& f : setup->first->tree())
     if (f.name) folders.push_back(std::move(*f.name));
 
-  const auto& session = state.presets;
+  const auto& session = state.presets();
   std::optional<std::string> proposed;
   if (const auto* user = session.place ? session.place->user_place() : nullptr) {
     proposed = user->folder;
@@ -275,7 +275,7 @@ std::unique_ptr<dialog::SaveAs> save_as_dialog(editor::EditorState& state, const
     proposed = std::move(folder);
   }
 
-  const float fw = state.layout.size.w, fh = state.layout.size.h;
+  const float fw = state.layout().size.w, fh = state.layout().size.h;
   const Rect dialog_rect = dialog::centred_over(kSaveAsW, kSaveAsH, rect, fw, fh);
   const Rect confirm_rect = dialog::centred_over(kConfirmW, kConfirmH, rect, fw, fh);
   dialog::OnSave on_save = [confirm_rect](std::string_view text, std::optional<std::string_view> chosen,

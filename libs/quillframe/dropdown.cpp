@@ -112,7 +112,7 @@ Rect menu_rect(const Rect& control, Size frame, std::size_t count, float text_wi
 
 list::List menu(const editor::EditorState& state, quillframe_core::layout::ControlId control, ParamIndex param,
                 float scale) {
-  const ParamSpec& spec = state.model.spec(param);
+  const ParamSpec& spec = state.model().spec(param);
   const Labels labels = labels_of(spec);
   std::vector<std::string> items(labels.begin(), labels.end());
 
@@ -122,10 +122,10 @@ list::List menu(const editor::EditorState& state, quillframe_core::layout::Contr
     auto text = lettering.text->borrow_mut();
     for (const std::string& item : items) widest = num::max(widest, text->width(*lettering.face, item, list::List::kTextSize, scale));
   }
-  const Rect r = menu_rect(state.layout.control(control).rect, state.layout.size, items.size(), widest);
+  const Rect r = menu_rect(state.layout().control(control).rect, state.layout().size, items.size(), widest);
 
   list::List out(r, std::move(items), [param](std::size_t row, editor::EditorState& s) {
-    const float value = value_of_row(s.model.spec(param), row);
+    const float value = value_of_row(s.model().spec(param), row);
     s.edit([&](Edit& e) {
       e.begin(param);
       e.set(param, value);
@@ -133,7 +133,7 @@ list::List menu(const editor::EditorState& state, quillframe_core::layout::Contr
     });
     return panel::Reply::close();
   });
-  if (const auto row = row_of_value(spec, state.model.value(param))) return std::move(out).with_selected(*row);
+  if (const auto row = row_of_value(spec, state.model().value(param))) return std::move(out).with_selected(*row);
   return out;
 }
 

@@ -49,6 +49,19 @@ using UiPairs = std::vector<std::pair<std::string, std::string>>;
 // A control's id text: "radio.{group}.{index}", else "{kind}.{name}".
 std::string svg_id(const Control& control);
 
+// A view's place in the model's event log, from EditorState::attach_view.
+// The state keeps the log from the oldest place an attached view has not
+// read; a cursor dropped with its view lets go of the log by itself.
+class ViewCursor {
+ public:
+  ViewCursor() = default;
+  bool attached() const { return at_ != nullptr; }
+
+ private:
+  friend class EditorState;
+  std::shared_ptr<std::uint64_t> at_;
+};
+
 class EditorState {
  public:
   // Attaches one binding per layout control (stopping on a misfit), indexes
@@ -70,7 +83,7 @@ class EditorState {
   // Runs f on an edit of origin Ui, then flushes.
   template <class F>
   void edit(F&& f) {
-    Edit e(model, quillframe_model::model::Origin::Ui);
+    Edit e(model_, quillframe_model::model::Origin::Ui);
     std::forward<F>(f)(e);
     flush_engine();
   }
@@ -97,7 +110,9 @@ class EditorState {
 
   void set_widget(ControlId control, WidgetFactory factory);
   void set_panel(ControlId control, PanelFactory factory);
-  void set_clipboard(std::shared_ptr<Clipboard> hook) { clipboard = std::move(hook); }
+  // Forgets every widget factory, for a product that installs its own anew.
+  void clear_widgets() { widgets_.clear(); }
+  void set_clipboard(std::shared_ptr<Clipboard> hook) { clipboard_ = std::move(hook); }
 
   // Meters: a level match against engine meter pair `meter`, the reading of a
   // meter control, and what a meter control shows.
@@ -111,13 +126,13 @@ class EditorState {
   // A store over the shared one and the factory list; none without a store.
   std::optional<std::pair<std::unique_ptr<quillframe::presets::SharedStore>, std::span<const presets::FactoryPreset>>>
   preset_setup() const;
-  void set_preset_io(std::shared_ptr<quillframe::presets::PresetIo> io) { presets.io = std::move(io); }
-  void set_text_prompt(std::shared_ptr<quillframe::prompt::TextPrompt> p) { presets.prompt = std::move(p); }
-  void set_preset_name(std::string name) { presets.name = std::move(name); }
-  void set_preset_place(std::optional<presets::Place> place) { presets.place = std::move(place); }
-  void set_randomiser(presets::Randomiser f) { presets.randomiser = std::move(f); }
-  void set_random_kind(presets::RandomKind f) { presets.random_kind = std::move(f); }
-  void flash_preset(std::string text) { presets.status = std::move(text); }
+  void set_preset_io(std::shared_ptr<quillframe::presets::PresetIo> io) { presets_.io = std::move(io); }
+  void set_text_prompt(std::shared_ptr<quillframe::prompt::TextPrompt> p) { presets_.prompt = std::move(p); }
+  void set_preset_name(std::string name) { presets_.name = std::move(name); }
+  void set_preset_place(std::optional<presets::Place> place) { presets_.place = std::move(place); }
+  void set_randomiser(presets::Randomiser f) { presets_.randomiser = std::move(f); }
+  void set_random_kind(presets::RandomKind f) { presets_.random_kind = std::move(f); }
+  void flash_preset(std::string text) { presets_.status = std::move(text); }
 
   // Applies a preset as one undo step, after a preset-load event so that
   // the engine fades instead of clicking.
@@ -139,32 +154,98 @@ class EditorState {
   void randomise_preset();
   void randomise_preset_seeded(quillframe::random::Seed seed);
 
-  // --- Fields ------------------------------------------------------------
-  quillframe_model::model::Model model;
-  quillframe_model::controller::Controller controller;
-  std::unique_ptr<quillframe_bridge::link::EngineLink> link;
-  std::vector<std::vector<ControlId>> controls_of;  // per parameter
-  presets::PresetSession presets;
-  std::vector<std::pair<ControlId, PanelFactory>> panels;
-  std::vector<std::pair<ControlId, WidgetFactory>> widgets;
-  live::Live live;
-  std::vector<std::uint16_t> pages;  // shown page per page group
-  std::shared_ptr<Clipboard> clipboard;
-  const Layout& layout;
-  std::uint64_t engine_cursor = 0;
-  std::uint64_t view_cursor = 0;
-  theme::Theme theme;
-  double now = 0;  // ms, the window's clock
-  std::optional<std::pair<float, float>> pointer;
-  bool host_flush = false;     // the host must be asked for a parameter flush
-  bool pages_changed = false;  // the view must re-apply the pages
-  // Set by the editor view while one exists. Without a view nobody reads the
-  // log at the view cursor, so it follows the engine cursor and the log stays
-  // compact (a new view skips the whole log anyway).
-  bool view_attached = false;
+  // --- The views ------------------------------------------------------------
+  // A new view's place in the log, at its end: what was logged while no view
+  // was open is not the view's to show.
+  ViewCursor attach_view();
+  // The view stops reading the log (dropping its cursor does the same).
+  void detach_view(ViewCursor& cursor);
+  // How many views are attached.
+  std::size_t views() const;
+  // Calls f with every event logged since the view's cursor, in order, and
+  // moves the cursor to the log's end; whether there was any.
+  template <class F>
+  bool view_changes(ViewCursor& cursor, F&& f) const {
+    if (!cursor.at_) return false;
+    const auto runs = model_.log().read(*cursor.at_);
+    for (const auto& e : runs.first) f(e);
+    for (const auto& e : runs.second) f(e);
+    return !runs.first.empty() || !runs.second.empty();
+  }
+  bool has_view_changes(const ViewCursor& cursor) const {
+    return cursor.at_ && *cursor.at_ != model_.log().end();
+  }
+  // The oldest place an attached view has not read; the engine cursor while
+  // no view is attached.
+  std::uint64_t view_cursor() const;
+  // How often show_page changed a page; a view re-applies the pages when
+  // this moved since it last looked.
+  std::uint64_t page_changes() const { return page_changes_; }
+  // How often the theme changed.
+  std::uint64_t theme_changes() const { return theme_changes_; }
+  // A different theme redraws every view.
+  void set_theme(const theme::Theme& theme);
+  // One tick's reading of the link's telemetry into `live`, if the link has any.
+  void read_telemetry(double now);
+
+  // --- What the state holds ----------------------------------------------
+  quillframe_model::model::Model& model() { return model_; }
+  const quillframe_model::model::Model& model() const { return model_; }
+  quillframe_model::controller::Controller& controller() { return controller_; }
+  const quillframe_model::controller::Controller& controller() const { return controller_; }
+  quillframe_bridge::link::EngineLink& link() { return *link_; }
+  // Which controls show each parameter.
+  const std::vector<std::vector<ControlId>>& controls_of() const { return controls_of_; }
+  presets::PresetSession& presets() { return presets_; }
+  const presets::PresetSession& presets() const { return presets_; }
+  const std::vector<std::pair<ControlId, PanelFactory>>& panels() const { return panels_; }
+  const std::vector<std::pair<ControlId, WidgetFactory>>& widgets() const { return widgets_; }
+  live::Live& live() { return live_; }
+  const live::Live& live() const { return live_; }
+  // The shown page of each page group.
+  const std::vector<std::uint16_t>& pages() const { return pages_; }
+  const std::shared_ptr<Clipboard>& clipboard() const { return clipboard_; }
+  const Layout& layout() const { return layout_; }
+  std::uint64_t engine_cursor() const { return engine_cursor_; }
+  const theme::Theme& theme() const { return theme_; }
+  // The window's clock (ms) at the latest tick or input event.
+  double now() const { return now_; }
+  // The last pointer position a view saw (logical pixels); none once it left.
+  const std::optional<std::pair<float, float>>& pointer() const { return pointer_; }
+  // The host must be asked for a parameter flush.
+  bool host_flush() const { return host_flush_; }
+
+  // --- What a view and the frame change --------------------------------------
+  void set_now(double now) { now_ = now; }
+  void set_pointer(std::optional<std::pair<float, float>> pointer) { pointer_ = pointer; }
+  void clear_status() { presets_.status.reset(); }
+  // Reads and clears the flush request.
+  bool take_host_flush() { return std::exchange(host_flush_, false); }
 
  private:
   void compact_log();
+
+  quillframe_model::model::Model model_;
+  quillframe_model::controller::Controller controller_;
+  std::unique_ptr<quillframe_bridge::link::EngineLink> link_;
+  std::vector<std::vector<ControlId>> controls_of_;  // per parameter
+  presets::PresetSession presets_;
+  std::vector<std::pair<ControlId, PanelFactory>> panels_;
+  std::vector<std::pair<ControlId, WidgetFactory>> widgets_;
+  live::Live live_;
+  std::vector<std::uint16_t> pages_;  // shown page per page group
+  std::shared_ptr<Clipboard> clipboard_;
+  const Layout& layout_;
+  std::uint64_t engine_cursor_ = 0;
+  theme::Theme theme_;
+  double now_ = 0;  // ms, the window's clock
+  std::optional<std::pair<float, float>> pointer_;
+  std::uint64_t page_changes_ = 0;
+  std::uint64_t theme_changes_ = 0;
+  bool host_flush_ = false;  // the host must be asked for a parameter flush
+  // The cursors of the attached views; an expired one belonged to a view
+  // that has gone.
+  std::vector<std::weak_ptr<std::uint64_t>> view_cursors_;
 };
 
 // "EditorState { model: .., controller: .., .. }".

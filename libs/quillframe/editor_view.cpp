@@ -38,12 +38,6 @@ Rect panel_rect(const SharedPanel& panel) {
   return held ? (**held)->rect() : Rect{};
 }
 
-template <class F>
-void for_each_event(const quillframe_model::log::LogRuns& runs, F&& f) {
-  for (const auto& e : runs.first) f(e);
-  for (const auto& e : runs.second) f(e);
-}
-
 // "“name”" in curly quotes.
 std::string quoted(std::string_view name) { return "\u201c" + std::string(name) + "\u201d"; }
 
@@ -81,7 +75,7 @@ Rect save_as_rect(const quillframe_core::geom::Size& size) {
 // --- Construction -----------------------------------------------------------
 
 std::vector<std::unique_ptr<quillframe_core::widget::Widget>> EditorView::build_widgets(EditorState& state) {
-  const Layout& layout = state.layout;
+  const Layout& layout = state.layout();
   std::vector<std::unique_ptr<quillframe_core::widget::Widget>> widgets;
   widgets.reserve(layout.controls.size());
   quillframe_core::raster::SkinCache skins;  // shared by every control for this build
@@ -92,7 +86,7 @@ std::vector<std::unique_ptr<quillframe_core::widget::Widget>> EditorView::build_
   };
   for (const auto& control : layout.controls) {
     const WidgetFactory* factory = nullptr;
-    for (const auto& [id, f] : state.widgets)
+    for (const auto& [id, f] : state.widgets())
       if (id == control.id) {
         factory = &f;
         break;
@@ -103,7 +97,7 @@ std::vector<std::unique_ptr<quillframe_core::widget::Widget>> EditorView::build_
     }
     switch (control.kind.tag) {
       case ControlKind::Dropdown: {
-        const auto params = state.controller.bindings[control.id]->params();
+        const auto params = state.controller().bindings[control.id]->params();
         std::unique_ptr<quillframe_core::widget::Widget> field;
         if (!params.empty()) field = seams::dropdown_field(state, params.front());
         widgets.push_back(field ? std::move(field) : quillframe_core::widget::widget_for(control, skins));
@@ -116,10 +110,10 @@ std::vector<std::unique_ptr<quillframe_core::widget::Widget>> EditorView::build_
           widgets.push_back(quillframe_core::widget::widget_for(control, skins));
         break;
       case ControlKind::Scope:
-        as_editor_widget(control.id, std::make_unique<widget::LiveScope>(state.live.scope));
+        as_editor_widget(control.id, std::make_unique<widget::LiveScope>(state.live().scope));
         break;
       case ControlKind::Meter:
-        as_editor_widget(control.id, std::make_unique<widget::LiveMeter>(control.id, state.live.style));
+        as_editor_widget(control.id, std::make_unique<widget::LiveMeter>(control.id, state.live().style));
         break;
       case ControlKind::Canvas:
         fail("control \"" + svg_id(control) +
@@ -132,44 +126,41 @@ std::vector<std::unique_ptr<quillframe_core::widget::Widget>> EditorView::build_
 }
 
 EditorView::EditorView(EditorState& state, std::unique_ptr<RasterSource> raster)
-    : compositor_(quillframe_core::compositor::Compositor::with_widgets(state.layout, build_widgets(state))),
+    : compositor_(quillframe_core::compositor::Compositor::with_widgets(state.layout(), build_widgets(state))),
       raster_(std::move(raster)),
-      lettering_(tooltip::Lettering::shared()) {
-  // What happened while no view was open is not turned into damage: the first
-  // render paints everything anyway.
-  for_each_event(state.model.log().read(state.view_cursor), [&](const auto& e) {
-    check(e.param < state.controls_of.size(), "logged parameter outside the table");
-  });
-  const std::uint64_t cursors[] = {state.engine_cursor, state.view_cursor};
-  state.model.log().compact(cursors);
-  state.view_attached = true;
+      lettering_(tooltip::Lettering::shared()),
+      // What happened while no view was open is not turned into damage: the
+      // first render paints everything anyway.
+      log_cursor_(state.attach_view()),
+      pages_seen_(state.page_changes()),
+      theme_seen_(state.theme_changes()),
+      opaque_panels_(state.theme()[theme::kFill].a == 255) {
 
   compositor_.set_badge_text(&quillframe_core::text::draw);
   gestures_.double_click_ms = kDoubleClickMs;
   gestures_.hover_delay_ms = kHoverDelayMs;
   gestures_.drag_threshold = kDragThreshold;
-  theme_ = state.theme;
-  states_.assign(state.layout.controls.size(), {});
+  states_.assign(state.layout().controls.size(), {});
   sync_pages(state);
 }
 
-void EditorView::detach(EditorState& state) { state.view_attached = false; }
+void EditorView::detach(EditorState& state) { state.detach_view(log_cursor_); }
 
 // --- Driving ----------------------------------------------------------------
 
 void EditorView::tick(EditorState& state, double now) {
   if (!seeded_) {
-    state.presets.rng ^= std::bit_cast<std::uint64_t>(now);
+    state.presets().rng ^= std::bit_cast<std::uint64_t>(now);
     seeded_ = true;
   }
   now_ = now;
-  state.now = now;
+  state.set_now(now);
 
   gestures_.tick(now, queue_);
   dispatch(state);
 
-  if (state.presets.io) {
-    auto io = state.presets.io;  // an import may replace the state's io
+  if (state.presets().io) {
+    auto io = state.presets().io;  // an import may replace the state's io
     while (auto event = io->take_event()) {
       std::visit(
           [&](auto& e) {
@@ -190,17 +181,16 @@ void EditorView::tick(EditorState& state, double now) {
     const Rect old = panel_rect(top);
     panel::Reply reply = panel::Reply::ignored();
     if (auto held = top->try_borrow_mut()) reply = (**held)->poll(state);
-    apply_reply(state.layout, top, old, std::move(reply));
+    apply_reply(state.layout(), top, old, std::move(reply));
   }
 
   if (status_ && now >= status_until_) {
-    state.presets.status.reset();
+    state.clear_status();
     status_.reset();
   }
 
   state.pump();
-
-  if (auto* reader = state.link->telemetry()) state.live.read(*reader, now);
+  state.read_telemetry(now);
 
   sync(state);
 }
@@ -208,16 +198,16 @@ void EditorView::tick(EditorState& state, double now) {
 void EditorView::handle(EditorState& state, const RawEvent& event) {
   synced_ = false;
   now_ = event.time_ms;
-  state.now = event.time_ms;
+  state.set_now(event.time_ms);
 
   std::visit(
       [&](const auto& e) {
         using E = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<E, in::raw::Press> || std::is_same_v<E, in::raw::Release> ||
                       std::is_same_v<E, in::raw::Move>)
-          state.pointer = std::pair{e.pos.x, e.pos.y};
+          state.set_pointer(std::pair{e.pos.x, e.pos.y});
         else if constexpr (std::is_same_v<E, in::raw::Leave>)
-          state.pointer.reset();
+          state.set_pointer(std::nullopt);
       },
       event.kind);
 
@@ -239,7 +229,7 @@ void EditorView::handle(EditorState& state, const RawEvent& event) {
     tip_request_.reset();
     tip_dismissed_ = true;
   }
-  gestures_.handle(state.layout, event, queue_);
+  gestures_.handle(state.layout(), event, queue_);
   dispatch(state);
 }
 
@@ -249,7 +239,7 @@ void EditorView::route_to_panel(EditorState& state, const RawEvent& event) {
   auto input = [&] {
     panel::Reply reply = panel::Reply::ignored();
     if (auto held = top->try_borrow_mut()) reply = (**held)->input(event, state);
-    apply_reply(state.layout, top, old, std::move(reply));
+    apply_reply(state.layout(), top, old, std::move(reply));
   };
   std::visit(
       [&](const auto& e) {
@@ -277,7 +267,7 @@ void EditorView::dispatch(EditorState& state) {
   bool need_sync = tip_dismissed_;
   for (const auto& [control, g] : queue_)
     if (!std::holds_alternative<gs::HoverMove>(g)) need_sync = true;
-  const std::uint64_t log_end = state.model.log().end();
+  const std::uint64_t log_end = state.model().log().end();
 
   gs::Gestures taken;
   taken.swap(queue_);
@@ -290,14 +280,14 @@ void EditorView::dispatch(EditorState& state) {
       tip_pin_ = control;
     else if (std::holds_alternative<gs::DragEnd>(g))
       tip_pin_.reset();
-    state.controller.handle_control(state.model, control, g);
+    state.controller().handle_control(state.model(), control, g);
     state.flush_engine();
   }
   taken.clear();
   if (queue_.empty()) queue_.swap(taken);  // keep the queue's capacity
 
-  const auto requests = state.model.take_requests();
-  const Layout& layout = state.layout;
+  const auto requests = state.model().take_requests();
+  const Layout& layout = state.layout();
   for (const auto& request : requests) {
     std::visit(
         [&](const auto& r) {
@@ -307,7 +297,7 @@ void EditorView::dispatch(EditorState& state) {
           } else if constexpr (std::is_same_v<R, rq::Presets>) {
             if (auto browser = seams::browser(state)) open_panel(state, std::move(browser));
           } else if constexpr (std::is_same_v<R, rq::Panel>) {
-            for (const auto& [id, factory] : state.panels)
+            for (const auto& [id, factory] : state.panels())
               if (id == r.control) {
                 if (auto p = factory(state)) open_panel(state, std::move(p));
                 break;
@@ -324,7 +314,7 @@ void EditorView::dispatch(EditorState& state) {
             if (!saved)
               open_save_as(state);
             else if (*saved)
-              state.flash_preset("Saved " + quoted(state.presets.name.value_or("")));
+              state.flash_preset("Saved " + quoted(state.presets().name.value_or("")));
             else
               state.flash_preset(saved->error());
           } else if constexpr (std::is_same_v<R, rq::PresetSaveAs>) {
@@ -340,7 +330,7 @@ void EditorView::dispatch(EditorState& state) {
         request);
   }
 
-  if (need_sync || state.model.log().end() != log_end || !requests.empty()) sync(state);
+  if (need_sync || state.model().log().end() != log_end || !requests.empty()) sync(state);
 }
 
 std::optional<ControlId> EditorView::pressed_control() const {
@@ -350,12 +340,12 @@ std::optional<ControlId> EditorView::pressed_control() const {
   return std::nullopt;
 }
 
-void EditorView::sync(EditorState& state) {
-  const Layout& layout = state.layout;
+void EditorView::sync(const EditorState& state) {
+  const Layout& layout = state.layout();
 
-  if (state.presets.status) {
-    if (!status_ || *status_ != *state.presets.status) {
-      status_ = state.presets.status;
+  if (state.presets().status) {
+    if (!status_ || *status_ != *state.presets().status) {
+      status_ = state.presets().status;
       status_until_ = now_ + kStatusMs;
     }
   } else {
@@ -364,25 +354,21 @@ void EditorView::sync(EditorState& state) {
 
   tip_dismissed_ = false;
 
-  if (state.theme != theme_) {
-    theme_ = state.theme;
+  if (state.theme_changes() != theme_seen_) {
+    theme_seen_ = state.theme_changes();
+    opaque_panels_ = state.theme()[theme::kFill].a == 255;
     show_panels();
     compositor_.damage_all();
   }
 
-  bool changed = false;
-  for_each_event(state.model.log().read(state.view_cursor), [&](const auto& e) {
-    if (e.param < state.controls_of.size())
-      for (ControlId c : state.controls_of[e.param]) compositor_.damage_control(c);
-    changed = true;
+  const auto& controls_of = state.controls_of();
+  bool changed = state.view_changes(log_cursor_, [&](const quillframe_model::log::LogEvent& e) {
+    if (e.param < controls_of.size())
+      for (ControlId c : controls_of[e.param]) compositor_.damage_control(c);
   });
-  {
-    const std::uint64_t cursors[] = {state.engine_cursor, state.view_cursor};
-    state.model.log().compact(cursors);
-  }
 
-  if (state.pages_changed) {
-    state.pages_changed = false;
+  if (state.page_changes() != pages_seen_) {
+    pages_seen_ = state.page_changes();
     sync_pages(state);
   }
 
@@ -452,13 +438,13 @@ void EditorView::sync(EditorState& state) {
   synced_ = true;
 }
 
-void EditorView::sync_pages(EditorState& state) {
-  const Layout& layout = state.layout;
+void EditorView::sync_pages(const EditorState& state) {
+  const Layout& layout = state.layout();
   for (std::size_t i = 0; i < layout.page_groups.size(); ++i) {
     check(i <= 0xFFFF, "page groups fit u16");
     const auto group = static_cast<std::uint16_t>(i);
-    if (i < state.pages.size() && (i >= compositor_.shown().size() || state.pages[i] != compositor_.shown()[i])) {
-      compositor_.show_page(group, state.pages[i]);
+    if (i < state.pages().size() && (i >= compositor_.shown().size() || state.pages()[i] != compositor_.shown()[i])) {
+      compositor_.show_page(group, state.pages()[i]);
       for (const auto* tab : layout.tabs(group)) compositor_.damage_control(tab->id);
     }
   }
@@ -474,38 +460,38 @@ void EditorView::show_tip(const Layout& layout) {
                                                      layout.size.w, layout.size.h, tip_->scale));
 }
 
-const std::vector<IRect>& EditorView::render(EditorState& state, quillframe_core::paint::Pixmap& pixmap) {
-  const bool status_differs = state.presets.status != status_;
-  if (!synced_ || state.model.log().end() != state.view_cursor || state.pages_changed || state.theme != theme_ ||
-      status_differs)
+const std::vector<IRect>& EditorView::render(const EditorState& state, quillframe_core::paint::Pixmap& pixmap) {
+  const bool status_differs = state.presets().status != status_;
+  if (!synced_ || state.has_view_changes(log_cursor_) || state.page_changes() != pages_seen_ ||
+      state.theme_changes() != theme_seen_ || status_differs)
     sync(state);
 
   compositor_.prepare();
   (void)compositor_.damage_mark();
 
-  const Layout& layout = state.layout;
+  const Layout& layout = state.layout();
   for (const auto& control : layout.controls) {
     if (!compositor_.will_draw(control.id)) continue;
-    auto ws = state.controller.bindings[control.id]->display(state.model);
+    auto ws = state.controller().bindings[control.id]->display(state.model());
     ws.hovered = shown_.hover == control.id;
     ws.pressed = shown_.pressed == control.id;
     ws.focused = shown_.focus == control.id;
     if (control.kind.tag == ControlKind::Tab) {
       const auto group = layout.page_group(control.kind.group);
-      ws.selected = group && *group < state.pages.size() && state.pages[*group] == control.kind.position;
+      ws.selected = group && *group < state.pages().size() && state.pages()[*group] == control.kind.position;
     }
     states_[control.id] = ws;
   }
 
-  return theme::with(state.theme, [&]() -> const std::vector<IRect>& {
+  return theme::with(state.theme(), [&]() -> const std::vector<IRect>& {
     return compositor_.render(pixmap, *raster_, states_);
   });
 }
 
 std::uint8_t EditorView::cursor(const EditorState& state) {
   if (!stack_.empty()) {
-    if (!state.pointer) return 0;
-    const auto [x, y] = *state.pointer;
+    if (!state.pointer()) return 0;
+    const auto [x, y] = *state.pointer();
     auto held = stack_.back()->try_borrow();
     if (!held) return 0;
     if (!(**held)->rect().contains(x, y)) return 0;
@@ -513,9 +499,9 @@ std::uint8_t EditorView::cursor(const EditorState& state) {
   }
   std::optional<ControlId> control = pressed_control();
   if (!control) control = gestures_.hover;
-  if (!control || *control >= state.controller.bindings.size()) return 0;
-  if (auto shape = state.controller.bindings[*control]->cursor()) return static_cast<std::uint8_t>(*shape);
-  return kind_cursor(state.layout.control(*control).kind.tag);
+  if (!control || *control >= state.controller().bindings.size()) return 0;
+  if (auto shape = state.controller().bindings[*control]->cursor()) return static_cast<std::uint8_t>(*shape);
+  return kind_cursor(state.layout().control(*control).kind.tag);
 }
 
 bool EditorView::takes_text() const {
@@ -559,20 +545,20 @@ void EditorView::open_panel(EditorState& state, std::unique_ptr<panel::Panel> pa
   if (stack_.empty()) {
     // The faceplate sees its drag end and its hover leave before it loses input.
     gestures_.cancel(queue_);
-    gestures_.handle(state.layout, RawEvent{in::raw::Leave{}, now_}, queue_);
+    gestures_.handle(state.layout(), RawEvent{in::raw::Leave{}, now_}, queue_);
     dispatch(state);
     tip_request_.reset();
     tip_pin_.reset();
   }
   push_panel(std::move(panel));
-  show_tip(state.layout);
+  show_tip(state.layout());
 }
 
 void EditorView::push_panel(std::unique_ptr<panel::Panel> panel) {
   if (!panel) return;
   synced_ = false;
   auto cell = quillframe_base::make_shared_cell<std::unique_ptr<panel::Panel>>(std::move(panel));
-  compositor_.push_overlay(std::make_unique<panel::Drawn>(cell, theme_[theme::kFill].a == 255));
+  compositor_.push_overlay(std::make_unique<panel::Drawn>(cell, opaque_panels_));
   stack_.push_back(std::move(cell));
   drop_tip();
 }
@@ -608,13 +594,12 @@ void EditorView::apply_reply(const Layout& layout, const SharedPanel& panel, con
 void EditorView::show_panels() {
   std::vector<std::unique_ptr<quillframe_core::compositor::Overlay>> overlays;
   overlays.reserve(stack_.size());
-  const bool opaque_fill = theme_[theme::kFill].a == 255;
-  for (const auto& cell : stack_) overlays.push_back(std::make_unique<panel::Drawn>(cell, opaque_fill));
+  for (const auto& cell : stack_) overlays.push_back(std::make_unique<panel::Drawn>(cell, opaque_panels_));
   compositor_.set_overlays(std::move(overlays));
 }
 
 void EditorView::open_save_as(EditorState& state) {
-  if (auto dialog = seams::save_as(state, save_as_rect(state.layout.size))) open_panel(state, std::move(dialog));
+  if (auto dialog = seams::save_as(state, save_as_rect(state.layout().size))) open_panel(state, std::move(dialog));
 }
 
 std::optional<Rect> EditorView::top_panel_rect() const {

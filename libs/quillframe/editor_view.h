@@ -66,8 +66,8 @@ class EditorView {
   EditorView& operator=(const EditorView&) = delete;
   EditorView& operator=(EditorView&&) = delete;
 
-  // The window is closing: without a view the state stops keeping its event
-  // log for one.
+  // The window is closing: the view stops reading the state's event log
+  // (dropping the view does the same).
   void detach(EditorState& state);
 
   // Periodic work at time `now` (ms): hover holds, file results, the top
@@ -77,7 +77,8 @@ class EditorView {
   void handle(EditorState& state, const RawEvent& event);
   // Repaints the damage into `pixmap` (the compositor's frame size) and
   // returns the rectangles drawn.
-  const std::vector<IRect>& render(EditorState& state, quillframe_core::paint::Pixmap& pixmap);
+  // Changes nothing in the state.
+  const std::vector<IRect>& render(const EditorState& state, quillframe_core::paint::Pixmap& pixmap);
   // Cursor code: 0 arrow, 1 pointing hand, 2 grabbing hand, 3 vertical
   // resize, ... 7 text I-beam.
   std::uint8_t cursor(const EditorState& state);
@@ -90,8 +91,10 @@ class EditorView {
 
   // Steps the calls above are made of.
   void dispatch(EditorState& state);
-  void sync(EditorState& state);
-  void sync_pages(EditorState& state);
+  // Turns what changed in the state since the last sync into damage; reads
+  // the state only.
+  void sync(const EditorState& state);
+  void sync_pages(const EditorState& state);
   void show_tip(const Layout& layout);
 
   // The panel stack.
@@ -135,7 +138,10 @@ class EditorView {
   double status_until_ = 0;
   std::unique_ptr<RasterSource> raster_;
   tooltip::Lettering lettering_;
-  theme::Theme theme_;
+  ViewCursor log_cursor_;  // this view's place in the state's event log
+  std::uint64_t pages_seen_ = 0;  // the state's page changes applied
+  std::uint64_t theme_seen_ = 0;  // the state's theme changes applied
+  bool opaque_panels_ = true;     // the theme's panel fill is opaque
   double now_ = 0;
   struct Shown {
     std::optional<ControlId> hover, pressed, focus;

@@ -21,8 +21,8 @@ std::unique_ptr<panel::Panel> save_as(EditorState& state, const quillframe_core:
 
 std::unique_ptr<quillframe_core::widget::Widget> dropdown_field(EditorState& state,
                                                                 quillframe_model::model::ParamIndex param) {
-  if (param >= state.model.size()) return nullptr;
-  return std::make_unique<dropdown::DropDownField>(dropdown::labels_of(state.model.spec(param)));
+  if (param >= state.model().size()) return nullptr;
+  return std::make_unique<dropdown::DropDownField>(dropdown::labels_of(state.model().spec(param)));
 }
 
 std::unique_ptr<widget::EditorWidget> preset_field() { return std::make_unique<quillframe::presets::PresetField>(); }

@@ -11,7 +11,7 @@ LiveMeter::LiveMeter(quillframe_core::layout::ControlId control, const quillfram
 }
 
 bool LiveMeter::update(const editor::EditorState& state) {
-  const auto* slot = state.live.meter(control_);
+  const auto* slot = state.live().meter(control_);
   if (!slot) return false;
   if (seen_ && last_ == slot->changes) return false;
   auto cell = reading_->try_borrow_mut();

@@ -10,7 +10,7 @@ LiveScope::LiveScope(const quillframe_core::telemetry::ScopeSettings& settings) 
 }
 
 bool LiveScope::update(const editor::EditorState& state) {
-  const auto& live = state.live;
+  const auto& live = state.live();
   if (seen_ && last_ == live.window_changes) return false;
   auto cell = samples_->try_borrow_mut();
   if (!cell) return false;  // being drawn: the next sync copies it

@@ -34,7 +34,7 @@ float arrow_zone(float w) { return num::min(0.25f * w, kMaxZone); }
 PresetField::PresetField() : lettering_(tooltip::Lettering::shared()) {}
 
 bool PresetField::update(const editor::EditorState& state) {
-  const auto& s = state.presets;
+  const auto& s = state.presets();
   if (s.name == name_ && s.status == status_ && s.modified == modified_) return false;
   name_ = s.name;
   status_ = s.status;

@@ -36,57 +36,57 @@ struct Entry {
 
 void EditorState::set_presets(std::unique_ptr<quillframe::presets::PresetStore> store,
                               std::span<const presets::FactoryPreset> factory) {
-  presets.store = quillframe_base::make_shared_cell<std::unique_ptr<quillframe::presets::PresetStore>>(std::move(store));
-  presets.factory = factory;
+  presets_.store = quillframe_base::make_shared_cell<std::unique_ptr<quillframe::presets::PresetStore>>(std::move(store));
+  presets_.factory = factory;
 }
 
 std::optional<std::pair<std::unique_ptr<quillframe::presets::SharedStore>, std::span<const presets::FactoryPreset>>>
 EditorState::preset_setup() const {
-  if (!presets.store) return std::nullopt;
-  return std::make_pair(std::make_unique<quillframe::presets::SharedStore>(presets.store), presets.factory);
+  if (!presets_.store) return std::nullopt;
+  return std::make_pair(std::make_unique<quillframe::presets::SharedStore>(presets_.store), presets_.factory);
 }
 
 void EditorState::load_preset(const Preset& preset) {
-  presets.category.reset();
-  presets.comment = preset.comment;
-  const std::vector<float> values = preset.values_for(model.specs());
+  presets_.category.reset();
+  presets_.comment = preset.comment;
+  const std::vector<float> values = preset.values_for(model_.specs());
 
   flush_engine();
-  link->send(EngineEvent::preset_load());
-  host_flush = true;
+  link_->send(EngineEvent::preset_load());
+  host_flush_ = true;
 
-  presets.loading = true;
-  Edit edit(model, Origin::Ui);
+  presets_.loading = true;
+  Edit edit(model_, Origin::Ui);
   edit.group([&](Edit& e) {
     for (std::size_t i = 0; i < values.size(); ++i) {
       const auto p = static_cast<ParamIndex>(i);
-      if (std::bit_cast<std::uint32_t>(values[i]) == std::bit_cast<std::uint32_t>(model.value(p))) continue;
+      if (std::bit_cast<std::uint32_t>(values[i]) == std::bit_cast<std::uint32_t>(model_.value(p))) continue;
       e.begin(p);
       e.set(p, values[i]);
       e.end(p);
     }
   });
   flush_engine();
-  presets.loading = false;
+  presets_.loading = false;
 
-  presets.name = preset.name;
-  presets.modified = false;
+  presets_.name = preset.name;
+  presets_.modified = false;
 }
 
 void EditorState::init_preset() {
   Preset init;
   init.name = "Init";
   load_preset(init);
-  presets.name.reset();
-  presets.place.reset();
+  presets_.name.reset();
+  presets_.place.reset();
 }
 
 Status EditorState::step_preset(bool forward) {
-  if (!presets.store) return err("No presets yet");
+  if (!presets_.store) return err("No presets yet");
   std::vector<Entry> entries;
-  for (const auto& f : presets.factory) entries.push_back({presets::Place::factory(f.folder), std::string(f.name)});
+  for (const auto& f : presets_.factory) entries.push_back({presets::Place::factory(f.folder), std::string(f.name)});
   {
-    auto store = presets.store->borrow();
+    auto store = presets_.store->borrow();
     for (auto& folder : (*store)->tree())
       for (auto& name : folder.presets) entries.push_back({presets::Place::user(folder.name), std::move(name)});
   }
@@ -94,20 +94,20 @@ Status EditorState::step_preset(bool forward) {
 
   const std::size_t n = entries.size();
   std::optional<std::size_t> at;
-  if (presets.place && presets.name) {
+  if (presets_.place && presets_.name) {
     for (std::size_t i = 0; i < n && !at; ++i)
-      if (entries[i].place == *presets.place && entries[i].name == *presets.name) at = i;
+      if (entries[i].place == *presets_.place && entries[i].name == *presets_.name) at = i;
   }
   const std::size_t pick = !at ? (forward ? 0 : n - 1) : forward ? (*at + 1) % n : (*at + n - 1) % n;
   const Entry& entry = entries[pick];
 
   std::optional<std::string> text;
   if (const auto* user = entry.place.user_place()) {
-    auto store = presets.store->borrow();
+    auto store = presets_.store->borrow();
     text = (*store)->read(PresetPath::create(user->folder, entry.name));
   } else {
     const auto folder = entry.place.factory_place()->folder;
-    for (const auto& f : presets.factory)
+    for (const auto& f : presets_.factory)
       if (f.folder == folder && f.name == entry.name) {
         text = std::string(f.text);
         break;
@@ -120,43 +120,43 @@ Status EditorState::step_preset(bool forward) {
   Preset preset = std::move(*parsed);
   preset.name = entry.name;
   load_preset(preset);
-  presets.place = entry.place;
+  presets_.place = entry.place;
   return {};
 }
 
 Preset EditorState::capture_preset(std::string name) const {
-  Preset p = Preset::capture(std::move(name), model.specs(), model.values());
-  if (presets.app) {
-    p.product = std::string(presets.app->product);
-    p.version = std::string(presets.app->version);
+  Preset p = Preset::capture(std::move(name), model_.specs(), model_.values());
+  if (presets_.app) {
+    p.product = std::string(presets_.app->product);
+    p.version = std::string(presets_.app->version);
   }
-  p.comment = presets.comment;
+  p.comment = presets_.comment;
   return p;
 }
 
 Status EditorState::write_user_preset(std::string_view name, std::optional<std::string_view> folder) {
-  if (!presets.store) return err("no presets");
+  if (!presets_.store) return err("no presets");
   // Store and remember the names as the store keeps them, trimmed, so that
   // stepping and saving in place find the preset again.
   auto path = quillframe::presets::valid_path(
       PresetPath::create(folder ? std::optional<std::string>(*folder) : std::nullopt, std::string(name)));
   if (!path) return err(path.error());
-  const std::string text = capture_preset(path->name).to_text(model.specs());
+  const std::string text = capture_preset(path->name).to_text(model_.specs());
   {
-    auto store = presets.store->borrow_mut();
+    auto store = presets_.store->borrow_mut();
     if (auto written = (*store)->write(*path, text); !written) return written;
   }
-  presets.name = path->name;
-  presets.place = presets::Place::user(path->folder);
-  presets.modified = false;
+  presets_.name = path->name;
+  presets_.place = presets::Place::user(path->folder);
+  presets_.modified = false;
   return {};
 }
 
 std::optional<Status> EditorState::save_preset_in_place() {
-  if (!presets.place || !presets.name) return std::nullopt;
-  const auto* user = presets.place->user_place();
+  if (!presets_.place || !presets_.name) return std::nullopt;
+  const auto* user = presets_.place->user_place();
   if (!user) return std::nullopt;
-  const std::string name = *presets.name;
+  const std::string name = *presets_.name;
   const std::optional<std::string> folder = user->folder;
   return write_user_preset(name, folder ? std::optional<std::string_view>(*folder) : std::nullopt);
 }
@@ -164,72 +164,72 @@ std::optional<Status> EditorState::save_preset_in_place() {
 Result<std::string> EditorState::import_preset_text(std::string_view text) {
   auto parsed = Preset::parse(text);
   if (!parsed) return err(parsed.error());
-  if (presets.app)
-    if (auto reason = presets.app->accepts(parsed->product, parsed->version)) return err(*reason);
+  if (presets_.app)
+    if (auto reason = presets_.app->accepts(parsed->product, parsed->version)) return err(*reason);
   load_preset(*parsed);
-  presets.place.reset();
+  presets_.place.reset();
   return parsed->name;
 }
 
 std::string EditorState::import_library_text(std::string_view text) {
   auto parsed = library::parse_library(text);
   if (!parsed) return import_failed(parsed.error());
-  if (presets.app) {
-    if (auto refused = library::check_library(*parsed, *presets.app)) return import_failed(*refused);
+  if (presets_.app) {
+    if (auto refused = library::check_library(*parsed, *presets_.app)) return import_failed(*refused);
   }
-  if (!presets.store) return import_failed("this editor keeps no user presets");
+  if (!presets_.store) return import_failed("this editor keeps no user presets");
   // A library adds presets to the store and loads none of them.
-  auto store = presets.store->borrow_mut();
-  return library::import_library(**store, *parsed, presets.app).summary();
+  auto store = presets_.store->borrow_mut();
+  return library::import_library(**store, *parsed, presets_.app).summary();
 }
 
 std::optional<std::string> EditorState::export_library_text() const {
-  if (!presets.store) return std::nullopt;
-  auto store = presets.store->borrow();
-  return library::export_library(**store, presets.app).first;
+  if (!presets_.store) return std::nullopt;
+  auto store = presets_.store->borrow();
+  return library::export_library(**store, presets_.app).first;
 }
 
 void EditorState::import_and_flash(std::string_view text) {
   if (library::is_library(text)) {
-    presets.status = import_library_text(text);
+    presets_.status = import_library_text(text);
     return;
   }
   auto imported = import_preset_text(text);
-  presets.status = imported ? "Imported " + quoted(*imported) : import_failed(imported.error());
+  presets_.status = imported ? "Imported " + quoted(*imported) : import_failed(imported.error());
 }
 
 std::pair<std::string, std::string> EditorState::current_preset_text() const {
-  std::string name = presets.name.value_or("Init");
-  std::string text = capture_preset(name).to_text(model.specs());
+  std::string name = presets_.name.value_or("Init");
+  std::string text = capture_preset(name).to_text(model_.specs());
   return {std::move(name), std::move(text)};
 }
 
 void EditorState::randomise_preset() {
-  Rng rng(presets.rng);
-  presets.rng = rng.next_u64();
+  Rng rng(presets_.rng);
+  presets_.rng = rng.next_u64();
   Seed seed{static_cast<std::uint32_t>(rng.next_u64() & Seed::kMask)};
-  if (presets.random_kind) {
-    const std::uint64_t kind = presets.random_kind(seed);
+  if (presets_.random_kind) {
+    const std::uint64_t kind = presets_.random_kind(seed);
     // The same kind twice in a row is drawn again half of the time, once.
-    if (presets.last_kind == kind && rng.unit() < 0.5f)
+    if (presets_.last_kind == kind && rng.unit() < 0.5f)
       seed = Seed{static_cast<std::uint32_t>(rng.next_u64() & Seed::kMask)};
-    presets.last_kind = presets.random_kind(seed);
+    presets_.last_kind = presets_.random_kind(seed);
   }
   randomise_preset_seeded(seed);
 }
 
 void EditorState::randomise_preset_seeded(Seed seed) {
   Rng rng = seed.rng();
-  const auto specs = model.specs();
+  const auto specs = model_.specs();
   std::vector<float> values;
   std::string name = "Random";
   std::optional<std::string> category;
   std::string label = "Random";
-  if (presets.randomiser) {
+  if (presets_.randomiser) {
     std::vector<float> defaults;
     defaults.reserve(specs.size());
     for (const auto& s : specs) defaults.push_back(s.default_value);
-    auto sound = presets.randomiser(rng, model.values(), defaults);
+    auto sound = presets_.randomiser(rng, model_.values(), defaults);
     values = std::move(sound.values);
     name = std::move(sound.name);
     if (!sound.category.empty()) category = std::move(sound.category);
@@ -243,8 +243,8 @@ void EditorState::randomise_preset_seeded(Seed seed) {
   for (std::size_t i = 0; i < specs.size() && i < values.size(); ++i) preset.values.emplace_back(specs[i].id, values[i]);
   preset.comment = label + ", seed " + seed.text();
   load_preset(preset);
-  presets.place.reset();
-  presets.category = std::move(category);
+  presets_.place.reset();
+  presets_.category = std::move(category);
 }
 
 namespace presets {
@@ -260,7 +260,7 @@ std::string_view file_name(std::string_view path) {
 
 quillframe_core::geom::Rect browser_rect(const EditorState& state) {
   namespace num = quillframe_base::num;
-  const auto size = state.layout.size;
+  const auto size = state.layout().size;
   // fmin keeps the bound when the subtraction gives no number.
   const float w = num::min(520.0f, size.w - 16.0f);
   const float h = num::min(320.0f, size.h - 16.0f);
@@ -269,7 +269,7 @@ quillframe_core::geom::Rect browser_rect(const EditorState& state) {
 
 bool import_drop(EditorState& state, const quillframe_core::input::DropPayload& payload) {
   if (const auto* items = std::get_if<quillframe_core::input::DroppedItems>(&payload))
-    return state.presets.io && state.presets.io->import_dropped(items->items);
+    return state.presets().io && state.presets().io->import_dropped(items->items);
   bool taken = false;
   for (const auto& path : std::get<quillframe_core::input::DroppedFiles>(payload).paths) {
     if (!quillframe::presets::is_import_file(file_name(path))) continue;

@@ -92,7 +92,7 @@ Table::Table(Rect rect, std::vector<Column> columns, std::vector<Row> rows, cons
     : rect_(rect),
       columns_(std::move(columns)),
       rows_(std::move(rows)),
-      specs_(state.model.specs()),
+      specs_(state.model().specs()),
       lettering_(tooltip::Lettering::shared()) {
   seen_.assign(specs_.size(), NAN);
   for (const Row& row : rows_)
@@ -101,7 +101,7 @@ Table::Table(Rect rect, std::vector<Column> columns, std::vector<Row> rows, cons
         quillframe_base::check(*p < specs_.size(), "a table cell refers to a parameter past the parameter table");
         if (std::find(watched_.begin(), watched_.end(), *p) == watched_.end()) watched_.push_back(*p);
       }
-  refresh(state.model);
+  refresh(state.model());
 }
 
 Table Table::with_closable(bool closable) && {
@@ -138,7 +138,7 @@ std::vector<std::size_t> Table::refresh(const Model& model) {
 }
 
 panel::Refresh Table::update(const editor::EditorState& state) {
-  const std::vector<std::size_t> rows = refresh(state.model);
+  const std::vector<std::size_t> rows = refresh(state.model());
   if (rows.empty()) return {panel::Refresh::Nothing{}};
   std::vector<Rect> rects;
   for (const std::size_t r : rows)
@@ -382,7 +382,7 @@ Reply Table::press(const raw::Press& p, editor::EditorState& state) {
   const Row& row = rows_[at->first];
   const Cell& c = row.cells[at->second];
   if (const auto* tg = std::get_if<cell::Toggle>(&c)) {
-    state.edit_once_plain(tg->param, state.model.value(tg->param) >= 0.5f ? 0.0f : 1.0f);
+    state.edit_once_plain(tg->param, state.model().value(tg->param) >= 0.5f ? 0.0f : 1.0f);
     return Reply::handled();
   }
   if (const auto* v = std::get_if<cell::Value>(&c)) {
@@ -390,7 +390,7 @@ Reply Table::press(const raw::Press& p, editor::EditorState& state) {
       state.edit_reset(v->param);
     } else {
       state.edit_begin(v->param);
-      drag_ = Drag{v->param, state.model.get_normalized(v->param), p.pos.x};
+      drag_ = Drag{v->param, state.model().get_normalized(v->param), p.pos.x};
     }
     return Reply::handled();
   }
@@ -406,10 +406,10 @@ Reply Table::press(const raw::Press& p, editor::EditorState& state) {
   std::vector<bool> dimmed;
   if (row.dimmed) {
     const std::size_t labels = dropdown::labels_of(specs_[param]).size();
-    for (std::size_t i = 0; i < labels; ++i) dimmed.push_back(row.dimmed(state.model, param, i));
+    for (std::size_t i = 0; i < labels; ++i) dimmed.push_back(row.dimmed(state.model(), param, i));
   }
   return Reply::open(std::make_unique<list::List>(
-      menu(state, param, cell_rect(at->first, at->second), state.layout.size, edit, glyph, std::move(dimmed))));
+      menu(state, param, cell_rect(at->first, at->second), state.layout().size, edit, glyph, std::move(dimmed))));
 }
 
 Reply Table::move(const raw::Move& m, editor::EditorState& state) {
@@ -442,7 +442,7 @@ Reply Table::wheel(const raw::Wheel& w, editor::EditorState& state) {
     if (const auto* v = std::get_if<cell::Value>(&rows_[at->first].cells[at->second])) {
       if (!(w.delta.y != 0)) return Reply::ignored();  // no direction (or NaN)
       const float step = (w.mods.shift ? kFineWheelStep : kWheelStep) * (w.delta.y > 0 ? 1.0f : -1.0f);
-      state.edit_once_normalized(v->param, num::clamp(state.model.get_normalized(v->param) + step, 0.0f, 1.0f));
+      state.edit_once_normalized(v->param, num::clamp(state.model().get_normalized(v->param) + step, 0.0f, 1.0f));
       return Reply::handled();
     }
   }
@@ -491,7 +491,7 @@ list::List Table::menu(const editor::EditorState& state, ParamIndex param, const
                  });
   out = std::move(out).with_dimmed(std::move(dimmed));
   if (glyph) out = std::move(out).with_glyph(std::move(glyph));
-  if (const auto row = dropdown::row_of_value(spec, state.model.value(param))) out = std::move(out).with_selected(*row);
+  if (const auto row = dropdown::row_of_value(spec, state.model().value(param))) out = std::move(out).with_selected(*row);
   return out;
 }
 

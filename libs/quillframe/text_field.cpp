@@ -180,7 +180,7 @@ void TextField::caret_into_view() {
 }
 
 bool TextField::ask(editor::EditorState& state) {
-  const auto& host = state.presets.prompt;
+  const auto& host = state.presets().prompt;
   if (!host) return false;
   asked_ = true;
   if (!prompt_) prompt_.emplace(host->prompt(title_, text_));
@@ -283,8 +283,8 @@ Reply TextField::key(const input::raw::Key& k, editor::EditorState& state) {
         caret_ = len_;
       } else if (k.mods.ctrl || k.mods.command) {
         if (ch != U'v' && ch != U'V') return Reply::ignored();
-        if (!state.clipboard || !*state.clipboard) return Reply::ignored();
-        const std::optional<std::string> pasted = (*state.clipboard)();
+        if (!state.clipboard() || !*state.clipboard()) return Reply::ignored();
+        const std::optional<std::string> pasted = (*state.clipboard())();
         if (!pasted) return Reply::ignored();
         paste(*pasted);
       } else {

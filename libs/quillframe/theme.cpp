@@ -1,5 +1,7 @@
 #include "quillframe/theme.h"
 
+#include <utility>
+
 #include "quillframe-base/numeric.h"
 #include "quillframe-core/paint.h"
 #include "quillframe-core/pixmap.h"
@@ -8,13 +10,14 @@
 namespace quillframe::theme {
 
 namespace {
-// Each thread starts from the defaults on first use.
-thread_local Theme CURRENT{};
+// The theme of the render under way on this thread (the editor state's
+// own), or null outside one: the defaults.
+thread_local const Theme* CURRENT = nullptr;
 }  // namespace
 
-Theme current() { return CURRENT; }
+Theme current() { return CURRENT ? *CURRENT : Theme{}; }
 
-void detail::store(const Theme& theme) { CURRENT = theme; }
+const Theme* detail::make_current(const Theme* theme) { return std::exchange(CURRENT, theme); }
 
 float close_arm(const quillframe_core::geom::Rect& rect) {
   return quillframe_base::num::max(0.2f * quillframe_base::num::min(rect.w, rect.h), 2.5f);

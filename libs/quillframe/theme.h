@@ -55,26 +55,28 @@ struct Theme {
 Theme current();
 
 namespace detail {
-void store(const Theme& theme);
+// Makes `theme` (null: the defaults) what painters on this thread read and
+// returns the one it replaces. The theme is not copied: it must outlive its
+// time as the current one.
+const Theme* make_current(const Theme* theme);
 
-// Puts the remembered theme back, also when the body unwinds.
+// Puts the replaced theme back, also when the body unwinds.
 class Restore {
  public:
-  explicit Restore(Theme previous) : previous_(previous) {}
+  explicit Restore(const Theme* previous) : previous_(previous) {}
   Restore(const Restore&) = delete;
   Restore& operator=(const Restore&) = delete;
-  ~Restore() { store(previous_); }
+  ~Restore() { make_current(previous_); }
 
  private:
-  Theme previous_;
+  const Theme* previous_;
 };
 }  // namespace detail
 
 // Runs `f` with `theme` current and restores the previous theme afterwards.
 template <class F>
 decltype(auto) with(const Theme& theme, F&& f) {
-  detail::Restore restore(current());
-  detail::store(theme);
+  detail::Restore restore(detail::make_current(&theme));
   return std::forward<F>(f)();
 }
 

@@ -64,7 +64,7 @@ void LiveEditor::open_browser() {
 
 void LiveEditor::play(std::span<const std::uint8_t> keys) {
   const quillframe_clap::fpu::DenormalsOff flush;  // as the plug-in's process calls do
-  for (std::uint32_t i = 0; i < state_.model.size(); ++i) engine_.set_param(i, state_.model.value(i));
+  for (std::uint32_t i = 0; i < state_.model().size(); ++i) engine_.set_param(i, state_.model().value(i));
   engine_.reset();
   for (const std::uint8_t key : keys) engine_.note(quillframe_bridge::note::NoteEvent::NoteOn{0, key, kNoteVelocity});
 

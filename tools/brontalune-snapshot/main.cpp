@@ -93,8 +93,8 @@ void apply_page(quillframe::editor::EditorState& state, std::string_view arg) {
   const std::size_t eq = arg.find('=');
   if (eq == std::string_view::npos) fail("bad --page " + in_quotes(arg) + ": expected GROUP=N");
   const std::string_view name = arg.substr(0, eq);
-  const auto groups = state.layout.page_groups;
-  std::optional<std::uint16_t> group = state.layout.page_group(name);
+  const auto groups = state.layout().page_groups;
+  std::optional<std::uint16_t> group = state.layout().page_group(name);
   if (!group) {
     const auto index = number<std::uint16_t>(name);
     if (index && *index < groups.size()) group = *index;

@@ -64,9 +64,9 @@ EditorState default_state() { return brontalune::state(std::make_unique<SilentLi
 std::vector<std::unique_ptr<Widget>> widgets(EditorState& state) {
   quillframe_core::raster::SkinCache skins;
   std::vector<std::unique_ptr<Widget>> out;
-  for (const auto& control : state.layout.controls) {
+  for (const auto& control : state.layout().controls) {
     const quillframe::editor::WidgetFactory* factory = nullptr;
-    for (const auto& [id, f] : state.widgets)
+    for (const auto& [id, f] : state.widgets())
       if (id == control.id) {
         factory = &f;
         break;
@@ -84,11 +84,11 @@ std::vector<std::unique_ptr<Widget>> widgets(EditorState& state) {
 
 std::vector<WidgetState> widget_states(const EditorState& state) {
   std::vector<WidgetState> out;
-  for (const auto& control : state.layout.controls) {
-    WidgetState s = state.controller.bindings[control.id]->display(state.model);
+  for (const auto& control : state.layout().controls) {
+    WidgetState s = state.controller().bindings[control.id]->display(state.model());
     if (control.kind.tag == quillframe_core::layout::ControlKind::Tag::Tab) {
-      const auto group = state.layout.page_group(control.kind.group);
-      s.selected = group && *group < state.pages.size() && state.pages[*group] == control.kind.position;
+      const auto group = state.layout().page_group(control.kind.group);
+      s.selected = group && *group < state.pages().size() && state.pages()[*group] == control.kind.position;
     }
     out.push_back(s);
   }
@@ -97,14 +97,14 @@ std::vector<WidgetState> widget_states(const EditorState& state) {
 
 Pixmap picture(EditorState& state, float zoom) {
   const auto states = widget_states(state);
-  return render(state.layout, widgets(state), states, state.pages, zoom);
+  return render(state.layout(), widgets(state), states, state.pages(), zoom);
 }
 
 Pixmap plain(const EditorState& state, float zoom) {
   std::vector<std::unique_ptr<Widget>> none;
-  for (std::size_t i = 0; i < state.layout.controls.size(); ++i) none.push_back(std::make_unique<Nothing>());
-  const std::vector<WidgetState> states(state.layout.controls.size());
-  return render(state.layout, std::move(none), states, state.pages, zoom);
+  for (std::size_t i = 0; i < state.layout().controls.size(); ++i) none.push_back(std::make_unique<Nothing>());
+  const std::vector<WidgetState> states(state.layout().controls.size());
+  return render(state.layout(), std::move(none), states, state.pages(), zoom);
 }
 
 quillframe_base::Status write_png(const Pixmap& pixels, const std::string& path) {

@@ -186,6 +186,29 @@ TEST_F(EditorWindow, DraggingAKnobSendsItsGestureAndValuesToTheHost) {
   EXPECT_EQ(now, values.back().second);
 }
 
+// A host may give the editor a new parent before it destroys the old window:
+// the window that stays open still follows the host's changes.
+TEST_F(EditorWindow, ASecondParentWithoutDestroyKeepsFollowingTheHost) {
+  constexpr std::uint32_t kVolume = 61;  // the volume knob at (928, 462), 32 x 32
+  ASSERT_TRUE(open());
+  tick();
+  ASSERT_TRUE(open());
+  ASSERT_NE(child(), 0u) << "the first window is closed";
+  const auto knob = [&] { return parent->read(child(), 928, 462, 32, 32); };
+  std::vector<std::uint32_t> before;
+  EXPECT_TRUE(tick_until([&] {
+    before = knob();
+    return !before.empty() && before == knob();
+  }));
+
+  const auto* params = static_cast<const abi::PluginParams*>(plugin->get_extension(plugin, abi::kExtParams));
+  test_host::InputEvents in;
+  test_host::OutputEvents out;
+  in.add(test_host::param(0, kVolume, BrontalunePlugin::params()[kVolume].max));
+  params->flush(plugin, in.get(), out.get());
+  EXPECT_TRUE(tick_until([&] { return knob() != before; })) << "the open window shows the new volume";
+}
+
 // While the host processes, the drag reaches the engine through the audio
 // thread: the same events come out of process, and the held note gets louder.
 TEST_F(EditorWindow, DraggingAKnobWhileProcessingMovesTheEngine) {

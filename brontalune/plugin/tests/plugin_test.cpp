@@ -96,7 +96,7 @@ TEST(BrontaluneInstance, EditorStateWithoutADataDirectory) {
       quillframe_clap::Clap<BrontalunePlugin>::create(quillframe_clap::HostRef(host.raw(), BrontalunePlugin::ID));
   ASSERT_TRUE(made.ok()) << made.error();
   auto editor = made.value()->main_thread().editor->borrow_mut();
-  const auto& session = editor->presets;
+  const auto& session = editor->presets();
   ASSERT_EQ(session.factory.size(), 34u);
   EXPECT_EQ(session.factory.data(), brontalune::FACTORY.data());
   ASSERT_TRUE(session.app);

@@ -52,8 +52,8 @@ TEST(ProductBrowser, ListsTheSixFactoryFoldersAndLoadsEveryFactoryPreset) {
       const std::string name = browser->entries()[i].name;
       (void)browser->load(i, s);
       EXPECT_EQ(browser->message(), std::nullopt) << name;
-      EXPECT_EQ(s.presets.name, name);
-      EXPECT_EQ(s.presets.place, Place::factory(folders[row - 1]));
+      EXPECT_EQ(s.presets().name, name);
+      EXPECT_EQ(s.presets().place, Place::factory(folders[row - 1]));
       ++loaded;
     }
   }

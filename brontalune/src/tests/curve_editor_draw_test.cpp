@@ -66,8 +66,8 @@ struct CurveDraw : ::testing::Test {
     f[6] = 2.0f / 3;
     for (std::size_t i = 0; i < 256; ++i) f[2 + 9 + i] = level;
     for (std::size_t i = 0; i < 8; ++i) f[2 + 778 + i] = level;
-    d.state.live.frame = f;
-    ++d.state.live.frame_changes;
+    d.state.live().frame = f;
+    ++d.state.live().frame_changes;
   }
 };
 
@@ -90,10 +90,10 @@ TEST_F(CurveDraw, UpdateAnswersOnlyForChanges) {
   EXPECT_TRUE(ed->update(d.state)) << "a halo's flags";
   EXPECT_FALSE(ed->update(d.state));
 
-  d.state.live.frame.assign(100, 1);
-  ++d.state.live.frame_changes;
+  d.state.live().frame.assign(100, 1);
+  ++d.state.live().frame_changes;
   EXPECT_FALSE(ed->update(d.state)) << "a short frame is skipped";
-  EXPECT_EQ(ed->frame_id, d.state.live.frame_changes) << "its counter is still taken";
+  EXPECT_EQ(ed->frame_id, d.state.live().frame_changes) << "its counter is still taken";
   frame(0.2f, true);
   EXPECT_TRUE(ed->update(d.state));
   ASSERT_TRUE(ed->live[0]);

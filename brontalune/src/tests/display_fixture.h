@@ -26,10 +26,10 @@ class QuietLink final : public quillframe_bridge::link::EngineLink {
 struct Displays {
   quillframe::editor::EditorState state = brontalune::state(std::make_unique<QuietLink>());
   // The state's own view, reached through the curve editor's binding.
-  editor::SharedView view = dynamic_cast<editor::EditorBinding&>(*state.controller.bindings[20]).view;
+  editor::SharedView view = dynamic_cast<editor::EditorBinding&>(*state.controller().bindings[20]).view;
 
   std::unique_ptr<quillframe::widget::EditorWidget> build(quillframe_core::layout::ControlId id) {
-    for (auto& [control, make] : state.widgets)
+    for (auto& [control, make] : state.widgets())
       if (control == id) return make(state);
     ADD_FAILURE() << "no widget for control " << id;
     return nullptr;
@@ -44,7 +44,7 @@ struct Displays {
   }
   void put(std::uint32_t id, float v) { state.edit_once_plain(id, v); }
   const quillframe_core::layout::Control& control(quillframe_core::layout::ControlId id) const {
-    return state.layout.controls[id];
+    return state.layout().controls[id];
   }
 };
 

@@ -55,7 +55,7 @@ void scene(Displays& d) {
   d.view->borrow_mut()->hover = editor::Target::halo(3, false, true, false);
 
   // The engine's frame: the morph at 0.5 between A and B, sounding, spread.
-  const editor::Patch p = editor::patch(d.state.model.values());
+  const editor::Patch p = editor::patch(d.state.model().values());
   const auto& osc = p.osc[0];
   const auto lane = [&](float morph) {
     brontalune_engine::curve::LaneParams l;
@@ -78,19 +78,19 @@ void scene(Displays& d) {
     f[b + 522 + i] = hi.eval(phase);
   }
   f[b + 265] = 1;
-  d.state.live.frame = f;
-  ++d.state.live.frame_changes;
+  d.state.live().frame = f;
+  ++d.state.live().frame_changes;
 
-  d.state.live.values[0] = -8;  // gain reduction
-  d.state.live.values[6] = 0.5f;
-  d.state.live.values[7] = 0.12f;
-  auto& ring = *d.state.live.ring;
+  d.state.live().values[0] = -8;  // gain reduction
+  d.state.live().values[6] = 0.5f;
+  d.state.live().values[7] = 0.12f;
+  auto& ring = *d.state.live().ring;
   for (std::size_t i = 0; i < ring.size(); ++i) {
     const double ph = 2 * std::numbers::pi * static_cast<double>(i) / 311.0;
     ring[i] = static_cast<float>(0.7 * std::sin(ph) + 0.2 * std::sin(3 * ph + 0.5));
   }
-  ++d.state.live.scope_reads;
-  d.state.now = 1000;
+  ++d.state.live().scope_reads;
+  d.state.set_now(1000);
 }
 
 // Plain panels where the faceplate's dark windows are.

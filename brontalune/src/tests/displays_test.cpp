@@ -21,7 +21,7 @@ using quillframe_core::paint::Transform;
 TEST(Displays, InstallRegistersTheFourteenWidgetsInOrder) {
   Displays d;
   std::vector<quillframe_core::layout::ControlId> ids;
-  for (const auto& [id, make] : d.state.widgets) ids.push_back(id);
+  for (const auto& [id, make] : d.state.widgets()) ids.push_back(id);
   EXPECT_EQ(ids, (std::vector<quillframe_core::layout::ControlId>{20, 9, 10, 14, 15, 16, 17, 18, 19, 12, 5, 21, 66, 61}));
   d.build_as<editor::CurveEditor>(20);
   for (quillframe_core::layout::ControlId id : {9, 10, 14, 15, 16, 17, 18, 19}) d.build_as<LampKey>(id);
@@ -33,24 +33,24 @@ TEST(Displays, InstallRegistersTheFourteenWidgetsInOrder) {
   EXPECT_EQ(scope->n, 384u);
   EXPECT_TRUE(scope->centre_line);
 
-  const auto& style = d.state.live.style;
+  const auto& style = d.state.live().style;
   EXPECT_EQ(style, displays::meter_style());
   EXPECT_EQ(style.min_db, -60);
   EXPECT_EQ(style.max_db, 0);
   EXPECT_EQ(style.segments, 22);
   EXPECT_EQ(style.stops[2].db, -0.1f);
-  ASSERT_NE(d.state.live.meter(65), nullptr);
-  EXPECT_EQ(d.state.live.meter(65)->source, quillframe::editor::live::MeterSource::output());
+  ASSERT_NE(d.state.live().meter(65), nullptr);
+  EXPECT_EQ(d.state.live().meter(65)->source, quillframe::editor::live::MeterSource::output());
 }
 
 TEST(Displays, TheControlsInstallerPutsTheSameWidgets) {
   Displays d;
   std::vector<quillframe_core::layout::ControlId> before;
-  for (const auto& [id, make] : d.state.widgets) before.push_back(id);
-  d.state.widgets.clear();
+  for (const auto& [id, make] : d.state.widgets()) before.push_back(id);
+  d.state.clear_widgets();
   controls::install(d.state, d.view);
   std::vector<quillframe_core::layout::ControlId> after;
-  for (const auto& [id, make] : d.state.widgets) after.push_back(id);
+  for (const auto& [id, make] : d.state.widgets()) after.push_back(id);
   EXPECT_EQ(after, before);
 }
 
@@ -142,12 +142,12 @@ TEST(Displays, MorphsRoundTheLiveMorph) {
   m->draw(px, d.control(21).rect, Transform::identity(), {});
   EXPECT_TRUE(std::equal(px.data().begin(), px.data().end(), before.data().begin())) << "nothing before the first update";
 
-  d.state.live.values[6] = 0.5f;
+  d.state.live().values[6] = 0.5f;
   EXPECT_TRUE(m->update(d.state));
   EXPECT_FALSE(m->update(d.state));
-  d.state.live.values[6] = 0.5f + 1.0f / 500;
+  d.state.live().values[6] = 0.5f + 1.0f / 500;
   EXPECT_FALSE(m->update(d.state)) << "less than 1/400 from the shown value";
-  d.state.live.values[6] = 0.5f + 1.0f / 300;
+  d.state.live().values[6] = 0.5f + 1.0f / 300;
   EXPECT_TRUE(m->update(d.state));
   EXPECT_FLOAT_EQ(m->shown->l1, 0.505f);
   d.put(153, 0.25f);
@@ -161,10 +161,10 @@ TEST(Displays, MorphsRoundTheLiveMorph) {
 TEST(Displays, GainReductionJumpsAndFallsAtSixtyDecibelsPerSecond) {
   Displays d;
   auto gr = d.build_as<GrMeter>(66);
-  d.state.now = 1000;
+  d.state.set_now(1000);
   EXPECT_FALSE(gr->update(d.state)) << "no reduction: stays at 0";
-  d.state.live.values[0] = -30;
-  d.state.now = 1016;
+  d.state.live().values[0] = -30;
+  d.state.set_now(1016);
   EXPECT_TRUE(gr->update(d.state));
   EXPECT_EQ(gr->shown, 30) << "jumps at once";
 
@@ -174,12 +174,12 @@ TEST(Displays, GainReductionJumpsAndFallsAtSixtyDecibelsPerSecond) {
   EXPECT_EQ(px.pixel(1081, 460), (quillframe_core::paint::PremultipliedRgba8{232, 162, 60, 255}));
   EXPECT_EQ(px.pixel(1081, 545), (quillframe_core::paint::PremultipliedRgba8{232, 162, 60, 255})) << "30 dB fills it";
 
-  d.state.live.values[0] = -20;
-  d.state.now = 2000;
+  d.state.live().values[0] = -20;
+  d.state.set_now(2000);
   gr->update(d.state);
   EXPECT_EQ(gr->shown, 20);
-  d.state.live.values[0] = 0;
-  d.state.now = 2000 + 1000.0 / 6;
+  d.state.live().values[0] = 0;
+  d.state.set_now(2000 + 1000.0 / 6);
   EXPECT_TRUE(gr->update(d.state));
   EXPECT_NEAR(gr->shown, 10, 1e-3);
   px.fill({0, 0, 0, 255});
@@ -187,20 +187,20 @@ TEST(Displays, GainReductionJumpsAndFallsAtSixtyDecibelsPerSecond) {
   EXPECT_EQ(px.pixel(1081, 459 + 43).g, 162) << "half the bar";
   EXPECT_EQ(px.pixel(1081, 459 + 45).a, 255);
   EXPECT_EQ(px.pixel(1081, 459 + 45).g, 0);
-  d.state.now = 2000 + 1000.0 / 3;
+  d.state.set_now(2000 + 1000.0 / 3);
   EXPECT_TRUE(gr->update(d.state));
   EXPECT_NEAR(gr->shown, 0, 1e-3) << "20 dB to 0 in a third of a second";
   px.fill({0, 0, 0, 255});
   gr->draw(px, r, Transform::identity(), {});
   EXPECT_EQ(px.pixel(1081, 460).g, 0);
 
-  d.state.live.values[0] = -0.04f;
-  d.state.now = 3000;
+  d.state.live().values[0] = -0.04f;
+  d.state.set_now(3000);
   EXPECT_FALSE(gr->update(d.state)) << "below 0.05 dB";
-  d.state.live.values[0] = -0.1f;
+  d.state.live().values[0] = -0.1f;
   EXPECT_TRUE(gr->update(d.state));
-  d.state.now = 2500;
-  d.state.live.values[0] = 0;
+  d.state.set_now(2500);
+  d.state.live().values[0] = 0;
   EXPECT_FALSE(gr->update(d.state)) << "time running backwards counts as no time";
 }
 

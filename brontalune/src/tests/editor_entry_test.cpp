@@ -19,7 +19,7 @@ class QuietLink final : public quillframe_bridge::link::EngineLink {
 
 std::vector<quillframe_core::layout::ControlId> widget_controls(const quillframe::editor::EditorState& s) {
   std::vector<quillframe_core::layout::ControlId> ids;
-  for (const auto& [id, factory] : s.widgets) ids.push_back(id);
+  for (const auto& [id, factory] : s.widgets()) ids.push_back(id);
   return ids;
 }
 
@@ -31,7 +31,7 @@ TEST(EditorEntry, WebStateAddsOnlyTheInvitationOnTheRandomButton) {
   std::erase(expected, kRandomControl);
   expected.push_back(kRandomControl);
   EXPECT_EQ(widget_controls(web), expected);
-  EXPECT_TRUE(std::ranges::equal(web.model.values(), plain.model.values()));
+  EXPECT_TRUE(std::ranges::equal(web.model().values(), plain.model().values()));
   EXPECT_EQ(web.describe(kRandomControl), plain.describe(kRandomControl));
 }
 
@@ -39,7 +39,7 @@ TEST(EditorEntry, EditorOverAnInMemoryStoreHasTheFactoryPresetsAndWorks) {
   namespace in = quillframe_core::input;
   quillframe::editor::Editor ed = open_editor(std::make_unique<QuietLink>());
   auto& s = ed.state();
-  EXPECT_EQ(s.presets.factory.size(), 34u);
+  EXPECT_EQ(s.presets().factory.size(), 34u);
   ASSERT_TRUE(s.preset_setup());
   EXPECT_EQ(s.preset_setup()->first->tree().size(), 1u) << "an empty store: the root alone";
   // A click on the random button loads a random sound.
@@ -48,9 +48,9 @@ TEST(EditorEntry, EditorOverAnInMemoryStoreHasTheFactoryPresetsAndWorks) {
   ed.handle({in::raw::Move{{}, {r.x + 5, r.y + 5}}, 1});
   ed.handle({in::raw::Press{{}, {r.x + 5, r.y + 5}, in::PointerButton::Left}, 2});
   ed.handle({in::raw::Release{{}, {r.x + 5, r.y + 5}, in::PointerButton::Left}, 3});
-  ASSERT_TRUE(s.presets.category);
-  ASSERT_TRUE(s.presets.comment);
-  EXPECT_NE(s.presets.comment->find("seed"), std::string::npos);
+  ASSERT_TRUE(s.presets().category);
+  ASSERT_TRUE(s.presets().comment);
+  EXPECT_NE(s.presets().comment->find("seed"), std::string::npos);
   // Save on a random sound proposes its flavour's folder in the save-as dialog.
   ed.view().open_save_as(s);
   EXPECT_EQ(ed.view().panel_count(), 1u);

@@ -92,7 +92,7 @@ TEST_F(TablePanel, OctaveMenuStartsAtMinusThree) {
   ASSERT_TRUE(qt::is<Reply::Open>(r));
   auto& menu = dynamic_cast<list::List&>(*std::get<Reply::Open>(r.kind).panel);
   EXPECT_EQ(menu.items(), (std::vector<std::string>{"-3", "-2", "-1", "0", "+1", "+2", "+3"}));
-  EXPECT_EQ(menu.items()[*menu.selected()], PARAMS[octave].format(state.model.value(octave)));
+  EXPECT_EQ(menu.items()[*menu.selected()], PARAMS[octave].format(state.model().value(octave)));
 
   const auto pm = qt::render(menu, 2, 720, 570);
   qt::dump_png(pm, "param_table_octave_menu_200");
@@ -101,9 +101,9 @@ TEST_F(TablePanel, OctaveMenuStartsAtMinusThree) {
   const auto first = menu.rect().y + 3 + 9;
   menu.input(qt::press(menu.rect().x + 20, first), state);
   EXPECT_TRUE(qt::is<Reply::Close>(menu.input(qt::release(menu.rect().x + 20, first), state)));
-  EXPECT_EQ(state.model.value(octave), PARAMS[octave].min);
-  EXPECT_EQ(PARAMS[octave].format(state.model.value(octave)), "-3");
-  EXPECT_EQ(state.model.undo_stack().done.size(), 1u);
+  EXPECT_EQ(state.model().value(octave), PARAMS[octave].min);
+  EXPECT_EQ(PARAMS[octave].format(state.model().value(octave)), "-3");
+  EXPECT_EQ(state.model().undo_stack().done.size(), 1u);
 
   // The drop-down menu over the same parameter agrees.
   list::List dropdown = quillframe::dropdown::menu(state, 0, octave, 1);
@@ -111,25 +111,25 @@ TEST_F(TablePanel, OctaveMenuStartsAtMinusThree) {
   EXPECT_EQ(dropdown.selected(), 0u);
   dropdown = std::move(dropdown).with_selected(4);
   dropdown.input(qt::key(quillframe_core::input::Key::Enter), state);
-  EXPECT_EQ(PARAMS[octave].format(state.model.value(octave)), "+1");
+  EXPECT_EQ(PARAMS[octave].format(state.model().value(octave)), "+1");
 }
 
 TEST_F(TablePanel, DragsValuesAndFlipsToggles) {
   const ParamIndex attack = index_of("Amp Attack");
   const float y = row_middle(attack);
-  const float before = state.model.get_normalized(attack);
+  const float before = state.model().get_normalized(attack);
   panel.input(qt::press(300, y), state);
   panel.input(qt::move(300 + 60, y), state);
   panel.input(qt::release(300 + 60, y), state);
-  EXPECT_NEAR(state.model.get_normalized(attack), std::min(before + 0.2f, 1.0f), 1e-5f);
+  EXPECT_NEAR(state.model().get_normalized(attack), std::min(before + 0.2f, 1.0f), 1e-5f);
 
   const auto toggle = std::find_if(PARAMS.begin(), PARAMS.end(),
                                    [](const auto& s) { return s.kind.tag == ParamKind::Tag::Toggle; });
   const auto t = static_cast<ParamIndex>(toggle - PARAMS.begin());
-  const float was = state.model.value(t);
+  const float was = state.model().value(t);
   scroll_to(t);
   EXPECT_TRUE(qt::is<Reply::Handled>(panel.input(qt::press(300, row_middle(t)), state)));
-  EXPECT_EQ(state.model.value(t), was >= 0.5f ? 0.0f : 1.0f);
+  EXPECT_EQ(state.model().value(t), was >= 0.5f ? 0.0f : 1.0f);
   // The sync after the edit repaints exactly that row.
   const auto refresh = panel.update(state);
   ASSERT_TRUE(std::holds_alternative<quillframe::panel::Refresh::Rects>(refresh.kind));

@@ -18,13 +18,13 @@ struct InviteTest : ::testing::Test {
   Invite invite{111, 224, 196};
 
   bool at(double now) {
-    editor.state.now = now;
+    editor.state.set_now(now);
     return invite.update(editor.state);
   }
 };
 
 TEST_F(InviteTest, PulsesOncePerPeriodAndRedrawsOnlyOnVisibleSteps) {
-  editor.state.now = 5000;
+  editor.state.set_now(5000);
   EXPECT_FALSE(invite.update(editor.state)) << "the start: the pulse is 0 and stays 0";
   EXPECT_EQ(invite.start, 5000);
   EXPECT_TRUE(at(5800));
@@ -55,8 +55,8 @@ TEST_F(InviteTest, ARandomSoundStopsItAtTheNextUpdate) {
   };
   for (const auto& [comment, stops] : cases) {
     Invite i{1, 2, 3};
-    editor.state.presets.comment = comment;
-    editor.state.now = 0;
+    editor.state.presets().comment = comment;
+    editor.state.set_now(0);
     EXPECT_EQ(i.update(editor.state), stops) << comment.value_or("none");
     EXPECT_EQ(i.finished, stops) << comment.value_or("none");
   }
@@ -92,10 +92,10 @@ TEST_F(InviteTest, InstallReplacesTheFactoriesOfTheListedControls) {
   s.set_widget(1, [](quillframe::editor::EditorState&) { return nullptr; });
   const quillframe_core::layout::ControlId ids[] = {1, 5};
   install(s, ids, 0xC4E06F);
-  ASSERT_EQ(s.widgets.size(), 2u);
-  EXPECT_EQ(s.widgets[0].first, 1);
-  EXPECT_EQ(s.widgets[1].first, 5);
-  auto w = s.widgets[0].second(s);
+  ASSERT_EQ(s.widgets().size(), 2u);
+  EXPECT_EQ(s.widgets()[0].first, 1);
+  EXPECT_EQ(s.widgets()[1].first, 5);
+  auto w = s.widgets()[0].second(s);
   auto* i = dynamic_cast<Invite*>(w.get());
   ASSERT_NE(i, nullptr);
   EXPECT_EQ(i->r, 111);

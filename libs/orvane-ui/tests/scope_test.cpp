@@ -19,11 +19,11 @@ struct ScopeTest : ::testing::Test {
   quillframe::test::Editor editor;
   Scope scope = Scope::product();
 
-  auto& ring() { return *editor.state.live.ring; }
+  auto& ring() { return *editor.state.live().ring; }
   // New samples arrive: the counter moves.
   bool read(double now) {
-    ++editor.state.live.scope_reads;
-    editor.state.now = now;
+    ++editor.state.live().scope_reads;
+    editor.state.set_now(now);
     return scope.update(editor.state);
   }
 };
@@ -73,7 +73,7 @@ TEST_F(ScopeTest, UpdateThrottleAndCounters) {
   EXPECT_FALSE(scope.update(editor.state)) << "the same counter";
   ring().fill(-0.25f);
   EXPECT_FALSE(read(29.9)) << "new samples within 30 ms";
-  editor.state.now = 30;
+  editor.state.set_now(30);
   EXPECT_TRUE(scope.update(editor.state)) << "the counter was not taken: the next tick tries again";
   EXPECT_FALSE(read(100)) << "identical samples after the trigger";
   ring()[4095] = 0.75f;

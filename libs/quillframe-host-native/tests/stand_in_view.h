@@ -48,7 +48,7 @@ inline ViewProbe& view_probe() {
 class StandInView {
  public:
   StandInView(quillframe::editor::EditorState& state, std::unique_ptr<quillframe_core::raster::RasterSource> raster)
-      : layout_{{}, {}, state.layout.size}, compositor(layout_), raster_(std::move(raster)) {
+      : layout_{{}, {}, state.layout().size}, compositor(layout_), raster_(std::move(raster)) {
     ++view_probe().built;
   }
   StandInView(const StandInView&) = delete;

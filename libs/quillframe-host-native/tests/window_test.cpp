@@ -208,13 +208,13 @@ TEST_F(WindowTest, OpensAtTheZoomAndPresentsTheWholeFrame) {
   EXPECT_EQ(window->surface->presents[0], (std::vector<IRect>{{0, 0, 60, 30}}));
   EXPECT_EQ(mode(), 0);
   EXPECT_EQ(window->periods, std::vector<std::uint64_t>{16'000'000});
-  EXPECT_NE(state->borrow()->presets.io, nullptr);
+  EXPECT_NE(state->borrow()->presets().io, nullptr);
 
   w->close();
   EXPECT_TRUE(closed);
   EXPECT_EQ(probe->cancels, 1);
   EXPECT_TRUE(window->running.empty());
-  EXPECT_EQ(state->borrow()->presets.io, nullptr);
+  EXPECT_EQ(state->borrow()->presets().io, nullptr);
   EXPECT_FALSE(take_handoff());
   EXPECT_FALSE(take_ticker());
 }
@@ -241,7 +241,7 @@ TEST_F(WindowTest, BuilderOnAnotherThreadOrWithAForeignHandoffFails) {
   ASSERT_FALSE(t);
   EXPECT_EQ(t.error(), "no timers");
   EXPECT_FALSE(take_ticker());
-  EXPECT_EQ(state->borrow()->presets.io, nullptr);
+  EXPECT_EQ(state->borrow()->presets().io, nullptr);
 }
 
 TEST_F(WindowTest, HostAndWindowTimersCloseTogetherTickOnce) {
@@ -361,10 +361,10 @@ TEST_F(WindowTest, MenuCommandsUndoAndRedoOnTheTimer) {
   state->borrow_mut()->edit_once_plain(3, 2.5f);
   menu::push(menu::kUndo);
   handler().on_timer();
-  EXPECT_EQ(state->borrow()->model.values()[3], 1.0f);
+  EXPECT_EQ(state->borrow()->model().values()[3], 1.0f);
   menu::push(menu::kRedo);
   handler().on_timer();
-  EXPECT_EQ(state->borrow()->model.values()[3], 2.5f);
+  EXPECT_EQ(state->borrow()->model().values()[3], 2.5f);
 
   {
     auto busy = state->borrow_mut();
@@ -372,7 +372,7 @@ TEST_F(WindowTest, MenuCommandsUndoAndRedoOnTheTimer) {
     handler().on_timer();
   }
   EXPECT_TRUE(menu::take().empty());
-  EXPECT_EQ(state->borrow()->model.values()[3], 2.5f);  // dropped while busy
+  EXPECT_EQ(state->borrow()->model().values()[3], 2.5f);  // dropped while busy
 }
 
 TEST_F(WindowTest, BadgeAndShowHideReachTheWindowUntilClosed) {

@@ -104,8 +104,8 @@ struct BrowserFixture : ::testing::Test {
     stack.panels.push_back(editor::presets::browser_for(e.state));
     return stack.browser();
   }
-  quillframe::presets::PresetStore& store() { return **e.state.presets.store->borrow_mut(); }
-  std::vector<quillframe::presets::Folder> tree() { return (*e.state.presets.store->borrow())->tree(); }
+  quillframe::presets::PresetStore& store() { return **e.state.presets().store->borrow_mut(); }
+  std::vector<quillframe::presets::Folder> tree() { return (*e.state.presets().store->borrow())->tree(); }
 
   // Centre of a row of either column.
   static float row_y(std::size_t i) { return 155 + 18 * static_cast<float>(i) + 9; }

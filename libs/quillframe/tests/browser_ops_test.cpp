@@ -101,7 +101,7 @@ TEST_F(BrowserOps, FolderMenuRenamesTheFolderInPlaceAndTheSelectionFollows) {
   EXPECT_EQ(b.message(), "a folder called \"Pads\" already exists");
   EXPECT_EQ(submit("  Solo  "), "Close");
   stack.refresh();
-  EXPECT_EQ(e.state.presets.place, Place::user("Solo")) << "the name the store used, trimmed";
+  EXPECT_EQ(e.state.presets().place, Place::user("Solo")) << "the name the store used, trimmed";
   EXPECT_EQ(b.place(), Place::user("Solo"));
   EXPECT_EQ(b.places().selected(), kRowLeads + 1) << "Pads < Solo";
   EXPECT_EQ(b.message(), std::nullopt);
@@ -161,13 +161,13 @@ TEST_F(BrowserOps, DeletingAFolderAsksWithItsPresetCount) {
   // browser, showing it, falls back to the root.
   stack.click(kPlaceX, row_y(9));
   stack.click(kPresetX, row_y(1));
-  ASSERT_EQ(e.state.presets.place, Place::user("Pads"));
+  ASSERT_EQ(e.state.presets().place, Place::user("Pads"));
   stack.right_click(kPlaceX, row_y(9));
   pick(1);
   EXPECT_EQ(confirm(), "Close");
   stack.refresh();
-  EXPECT_EQ(e.state.presets.place, std::nullopt);
-  EXPECT_EQ(e.state.presets.name, "Soft");
+  EXPECT_EQ(e.state.presets().place, std::nullopt);
+  EXPECT_EQ(e.state.presets().name, "Soft");
   EXPECT_EQ(b.message(), "Deleted \u201CPads\u201D");
   EXPECT_EQ(b.place(), Place::user());
   EXPECT_EQ(tree().size(), 4u);
@@ -177,7 +177,7 @@ TEST_F(BrowserOps, PresetRenameDeleteAndMoveKeepTheCurrentPresetInStep) {
   PresetBrowser& b = open();
   stack.click(kPlaceX, row_y(kRowUserPads));
   stack.click(kPresetX, row_y(1));  // "Soft"
-  ASSERT_EQ(e.state.presets.name, "Soft");
+  ASSERT_EQ(e.state.presets().name, "Soft");
 
   stack.right_click(kPresetX, row_y(1));
   pick(0);
@@ -190,7 +190,7 @@ TEST_F(BrowserOps, PresetRenameDeleteAndMoveKeepTheCurrentPresetInStep) {
   EXPECT_EQ(b.message(), "a preset called \"Pads/Warm Pad\" already exists");
   EXPECT_EQ(submit(" Softer  "), "Close");
   stack.refresh();
-  EXPECT_EQ(e.state.presets.name, "Softer");
+  EXPECT_EQ(e.state.presets().name, "Softer");
   EXPECT_EQ(names(), (std::vector<std::string>{"PADDED", "Softer", "Warm Pad"}));
   EXPECT_EQ(b.presets().selected(), 1u);
 
@@ -202,7 +202,7 @@ TEST_F(BrowserOps, PresetRenameDeleteAndMoveKeepTheCurrentPresetInStep) {
   EXPECT_EQ(stack.top().rect(), (Rect{menu.x, menu.y, 150, 42}));
   EXPECT_EQ(pick(1), "Close");
   stack.refresh();
-  EXPECT_EQ(e.state.presets.place, Place::user("Leads"));
+  EXPECT_EQ(e.state.presets().place, Place::user("Leads"));
   EXPECT_EQ(b.place(), Place::user("Leads"));
   EXPECT_EQ(names(), (std::vector<std::string>{"Lead 1", "Lead 2", "Softer"}));
 
@@ -213,8 +213,8 @@ TEST_F(BrowserOps, PresetRenameDeleteAndMoveKeepTheCurrentPresetInStep) {
   EXPECT_EQ(confirm(), "Close");
   stack.refresh();
   EXPECT_EQ(b.message(), "Deleted \u201CSofter\u201D");
-  EXPECT_EQ(e.state.presets.place, std::nullopt);
-  EXPECT_EQ(e.state.presets.name, "Softer");
+  EXPECT_EQ(e.state.presets().place, std::nullopt);
+  EXPECT_EQ(e.state.presets().name, "Softer");
   EXPECT_EQ(names(), (std::vector<std::string>{"Lead 1", "Lead 2"}));
 }
 
@@ -263,10 +263,10 @@ TEST_F(BrowserOps, SaveWritesAUserPresetInPlaceAndAsksForANameOtherwise) {
   stack.click(kPlaceX, row_y(kRowLeads));
   stack.click(kPresetX, row_y(1));
   e.state.edit_once_plain(0, 0.33f);
-  ASSERT_TRUE(e.state.presets.modified);
+  ASSERT_TRUE(e.state.presets().modified);
   EXPECT_EQ(footer("Save"), "Handled");
-  EXPECT_EQ(e.state.presets.status, "Saved \u201CLead 2\u201D");
-  EXPECT_FALSE(e.state.presets.modified);
+  EXPECT_EQ(e.state.presets().status, "Saved \u201CLead 2\u201D");
+  EXPECT_FALSE(e.state.presets().modified);
   EXPECT_NE(store().read(PresetPath::create("Leads", "Lead 2"))->find("0.33"), std::string::npos);
   stack.refresh();
   EXPECT_EQ(b.message(), "Saved \u201CLead 2\u201D") << "the editor's status shows in the browser";
@@ -287,8 +287,8 @@ TEST_F(BrowserOps, SaveAsProposesTheSelectedFolderAndAsksBeforeReplacing) {
   EXPECT_EQ(stack.top_as<Confirm>()->confirm_label(), "Replace");
   EXPECT_EQ(stack.top().rect(), (Rect{430, 248, 260, 74}));
   EXPECT_EQ(confirm(), "Close");
-  EXPECT_EQ(e.state.presets.status, "Saved \u201CSoft\u201D");
-  EXPECT_EQ(e.state.presets.place, Place::user("Pads"));
+  EXPECT_EQ(e.state.presets().status, "Saved \u201CSoft\u201D");
+  EXPECT_EQ(e.state.presets().place, Place::user("Pads"));
   stack.refresh();
   EXPECT_EQ(b.presets().selected(), 1u);
   EXPECT_EQ(tree()[2].presets.size(), 3u);
@@ -306,7 +306,7 @@ TEST_F(BrowserOps, SaveAsAfterARandomSoundProposesItsFlavourFolder) {
   };
   for (const auto& c : cases) {
     e.state.randomise_preset();
-    e.state.presets.category = c.category;
+    e.state.presets().category = c.category;
     auto dialog = browser::save_as_dialog(e.state, {300, 125, 520, 320}, "Leads");
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->folder(), c.proposed) << c.category;
@@ -492,7 +492,7 @@ TEST_F(BrowserOnDisk, OneRoundOfOperationsLandsInThePresetFolder) {
   pick(0);
   EXPECT_EQ(submit("Growler"), "Close");
   stack.refresh();
-  EXPECT_EQ(e.state.presets.name, "Growler");
+  EXPECT_EQ(e.state.presets().name, "Growler");
 
   // Drag it to the root.
   stack.send(press(kPresetX, row_y(0)));
@@ -500,7 +500,7 @@ TEST_F(BrowserOnDisk, OneRoundOfOperationsLandsInThePresetFolder) {
   stack.send(release(kPlaceX, row_y(kRowUserRoot)));
   EXPECT_EQ(b.message(), std::nullopt);
   EXPECT_TRUE(fs::is_regular_file(home.base() / "Growler.preset"));
-  EXPECT_EQ(e.state.presets.place, Place::user());
+  EXPECT_EQ(e.state.presets().place, Place::user());
 
   stack.right_click(kPlaceX, row_y(6));
   pick(1);

@@ -108,7 +108,7 @@ TEST_F(BrowserModel, InitialPlaceAndSelectionFollowTheCurrentPreset) {
 
   // No factory presets and nothing current: the user root.
   e.state.set_preset_place(std::nullopt);
-  e.state.presets.name.reset();
+  e.state.presets().name.reset();
   e.state.set_presets(std::make_unique<quillframe::presets::MemoryStore>(), {});
   EXPECT_EQ(open().place(), Place::user());
 }
@@ -160,9 +160,9 @@ TEST_F(BrowserInput, AClickOrEnterLoadsThePresetUnderItsEntryName) {
   PresetBrowser& b = open();
   e.take_sent();
   EXPECT_EQ(stack.click(kPresetX, row_y(1)), "Handled");
-  EXPECT_EQ(e.state.presets.name, "Growl");
-  EXPECT_EQ(e.state.presets.place, Place::factory("Bass"));
-  EXPECT_FLOAT_EQ(e.state.model.value(0), 0.2f);
+  EXPECT_EQ(e.state.presets().name, "Growl");
+  EXPECT_EQ(e.state.presets().place, Place::factory("Bass"));
+  EXPECT_FLOAT_EQ(e.state.model().value(0), 0.2f);
   EXPECT_EQ(stack.panels.size(), 1u) << "the browser stays open";
 
   // A user file whose name line differs loads under its file name.
@@ -172,9 +172,9 @@ TEST_F(BrowserInput, AClickOrEnterLoadsThePresetUnderItsEntryName) {
   stack.send(keyed(in::Key::ArrowDown));
   EXPECT_EQ(b.search().text(), "") << "arrows never reach the search field";
   EXPECT_EQ(stack.send(keyed(in::Key::Enter)), "Handled");
-  EXPECT_EQ(e.state.presets.name, "Lead 2");
-  EXPECT_EQ(e.state.presets.place, Place::user("Leads"));
-  EXPECT_FLOAT_EQ(e.state.model.value(0), 0.25f);
+  EXPECT_EQ(e.state.presets().name, "Lead 2");
+  EXPECT_EQ(e.state.presets().place, Place::user("Leads"));
+  EXPECT_FLOAT_EQ(e.state.model().value(0), 0.25f);
 
   // A file that went, or that no longer parses, leaves the sound alone.
   ASSERT_TRUE(store().remove(PresetPath::create("Leads", "Lead 1")));
@@ -184,7 +184,7 @@ TEST_F(BrowserInput, AClickOrEnterLoadsThePresetUnderItsEntryName) {
   stack.click(kPresetX, row_y(1));
   ASSERT_TRUE(b.message());
   EXPECT_EQ(b.message()->rfind("\u201CLead 2\u201D: ", 0), 0u) << *b.message();
-  EXPECT_FLOAT_EQ(e.state.model.value(0), 0.25f);
+  EXPECT_FLOAT_EQ(e.state.model().value(0), 0.25f);
 }
 
 TEST_F(BrowserInput, CloseZoneIsHalfOpenAndFooterButtonsRun) {
@@ -200,11 +200,11 @@ TEST_F(BrowserInput, CloseZoneIsHalfOpenAndFooterButtonsRun) {
   e.state.edit_once_plain(0, 0.9f);
   const Rect init = c.footer_button(1);
   EXPECT_EQ(stack.send(press(init.x + 3, init.y + 3)), "Handled");
-  EXPECT_FLOAT_EQ(e.state.model.value(0), 0.5f);
+  EXPECT_FLOAT_EQ(e.state.model().value(0), 0.5f);
   EXPECT_EQ(c.message(), std::nullopt);
   const Rect random = c.footer_button(0);
   stack.send(press(random.x + 3, random.y + 3));
-  EXPECT_EQ(e.state.presets.name, "Random");
+  EXPECT_EQ(e.state.presets().name, "Random");
 }
 
 TEST_F(BrowserInput, HoverRepaintsOnlyWhatChangedAndTheCursorPointsAtRows) {
@@ -230,7 +230,7 @@ TEST_F(BrowserInput, DraggingAUserPresetOntoAFolderMovesItAndTheCurrentPresetFol
   PresetBrowser& b = open();
   stack.click(kPlaceX, row_y(kRowLeads));
   stack.click(kPresetX, row_y(0));  // load "Lead 1"
-  ASSERT_EQ(e.state.presets.place, Place::user("Leads"));
+  ASSERT_EQ(e.state.presets().place, Place::user("Leads"));
 
   stack.send(move(kPresetX, row_y(0)));
   stack.send(press(kPresetX, row_y(0)));
@@ -262,7 +262,7 @@ TEST_F(BrowserInput, DraggingAUserPresetOntoAFolderMovesItAndTheCurrentPresetFol
   EXPECT_EQ(stack.send(release(kPlaceX, row_y(kRowUserPads))), "Handled");
   EXPECT_FALSE(b.drag());
   EXPECT_EQ(tree()[2].presets, (std::vector<std::string>{"Lead 1", "PADDED", "Soft", "Warm Pad"}));
-  EXPECT_EQ(e.state.presets.place, Place::user("Pads"));
+  EXPECT_EQ(e.state.presets().place, Place::user("Pads"));
   EXPECT_EQ(b.place(), Place::user("Pads"));
   EXPECT_EQ(b.presets().selected(), 0u);
 

@@ -39,7 +39,7 @@ TEST_F(BrowserInTheView, PresetsRequestOpensItAndAClickLoadsIntoTheNameField) {
     Pixmap pm = *Pixmap::create(static_cast<std::uint32_t>(1120 * scale), static_cast<std::uint32_t>(570 * scale));
     (void)view.render(e.state, pm);
     {
-      quillframe_model::model::Edit edit(e.state.model, quillframe_model::model::Origin::Ui);
+      quillframe_model::model::Edit edit(e.state.model(), quillframe_model::model::Origin::Ui);
       edit.request(quillframe_model::request::Presets{2});
     }
     view.tick(e.state, 1);
@@ -52,7 +52,7 @@ TEST_F(BrowserInTheView, PresetsRequestOpensItAndAClickLoadsIntoTheNameField) {
     view.handle(e.state, {raw::Move{{}, {kPresetX, row_y(1)}}, 2});
     view.handle(e.state, {raw::Press{{}, {kPresetX, row_y(1)}, {}}, 3});
     view.handle(e.state, {raw::Release{{}, {kPresetX, row_y(1)}, {}}, 4});
-    EXPECT_EQ(e.state.presets.name, "Growl");
+    EXPECT_EQ(e.state.presets().name, "Growl");
     EXPECT_EQ(view.panel_count(), 1u);
     (void)view.render(e.state, pm);
     dump_png(pm, "browser_in_view_x" + std::to_string(static_cast<int>(scale)));

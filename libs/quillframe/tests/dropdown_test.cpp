@@ -137,8 +137,8 @@ TEST_F(MenuTest, ToggleWithoutLabelsOffersOffAndOn) {
   EXPECT_EQ(m.items(), (std::vector<std::string>{"Off", "On"}));
   EXPECT_EQ(m.selected(), 0u);
   EXPECT_TRUE(is<Reply::Close>(pick(m, 1)));
-  EXPECT_EQ(state.model.value(pSync), 1);
-  EXPECT_EQ(state.model.undo_stack().done.size(), 1u);
+  EXPECT_EQ(state.model().value(pSync), 1);
+  EXPECT_EQ(state.model().undo_stack().done.size(), 1u);
 }
 
 TEST_F(MenuTest, RowsMapToTheMinimumPlusTheRow) {
@@ -147,16 +147,16 @@ TEST_F(MenuTest, RowsMapToTheMinimumPlusTheRow) {
   EXPECT_EQ(octave.items().front(), "-3");
   EXPECT_EQ(octave.selected(), 3u) << "the default, \"0\"";
   pick(octave, 0);
-  EXPECT_EQ(state.model.value(pOctave), kMenuSpecs[pOctave].min);
-  EXPECT_EQ(kMenuSpecs[pOctave].format(state.model.value(pOctave)), "-3");
+  EXPECT_EQ(state.model().value(pOctave), kMenuSpecs[pOctave].min);
+  EXPECT_EQ(kMenuSpecs[pOctave].format(state.model().value(pOctave)), "-3");
 
   // A parameter whose plain values run -3..+3.
   list::List shift = menu(state, 0, pShift, 1);
   EXPECT_EQ(shift.selected(), 3u) << "0 is the fourth row";
   EXPECT_TRUE(is<Reply::Close>(pick(shift, 0)));
-  EXPECT_EQ(state.model.value(pShift), -3);
+  EXPECT_EQ(state.model().value(pShift), -3);
   pick(shift, 6);
-  EXPECT_EQ(state.model.value(pShift), 3);
+  EXPECT_EQ(state.model().value(pShift), 3);
   EXPECT_EQ(menu(state, 0, pShift, 1).selected(), 6u);
   EXPECT_EQ(row_of_value(kMenuSpecs[pShift], -3.4f), 0u);
   EXPECT_EQ(row_of_value(kMenuSpecs[pShift], -3.6f), std::nullopt);

@@ -131,7 +131,7 @@ struct ViewFixture {
 
   std::vector<IRect> render() { return view.render(e.state, pixmap); }
   void request(Request r) {
-    quillframe_model::model::Edit edit(e.state.model, quillframe_model::model::Origin::Ui);
+    quillframe_model::model::Edit edit(e.state.model(), quillframe_model::model::Origin::Ui);
     edit.request(r);
   }
 };
@@ -148,9 +148,9 @@ TEST(EditorView, TickRunsItsStepsInOrder) {
     return std::make_unique<ScriptedPanel>(script, Rect{100, 100, 200, 100});
   });
   EditorView view(state, std::make_unique<Flat>());
-  const std::uint64_t rng = state.presets.rng;
+  const std::uint64_t rng = state.presets().rng;
   {
-    quillframe_model::model::Edit edit(state.model, quillframe_model::model::Origin::Ui);
+    quillframe_model::model::Edit edit(state.model(), quillframe_model::model::Origin::Ui);
     edit.request(quillframe_model::request::Panel{0});
   }
   io->exported_ = true;
@@ -162,18 +162,18 @@ TEST(EditorView, TickRunsItsStepsInOrder) {
   // result is taken, the new top panel is polled, host values are pumped, the
   // telemetry is read and the final sync updates the panel.
   EXPECT_EQ(*trace, (std::vector<std::string>{"factory", "update", "io", "io", "poll", "pump", "telemetry", "update"}));
-  EXPECT_EQ(state.presets.rng, rng ^ std::bit_cast<std::uint64_t>(1234.5));
-  EXPECT_EQ(state.now, 1234.5);
+  EXPECT_EQ(state.presets().rng, rng ^ std::bit_cast<std::uint64_t>(1234.5));
+  EXPECT_EQ(state.now(), 1234.5);
   EXPECT_EQ(view.panel_count(), 1u);
-  EXPECT_EQ(state.presets.status, "Exported \u201clib.presetbank\u201d");
-  EXPECT_EQ(view.status(), state.presets.status);
+  EXPECT_EQ(state.presets().status, "Exported \u201clib.presetbank\u201d");
+  EXPECT_EQ(view.status(), state.presets().status);
 
   // Only the first tick mixes the clock in; the status expires 1500 ms on.
   view.tick(state, 2000);
-  EXPECT_EQ(state.presets.rng, rng ^ std::bit_cast<std::uint64_t>(1234.5));
-  EXPECT_TRUE(state.presets.status);
+  EXPECT_EQ(state.presets().rng, rng ^ std::bit_cast<std::uint64_t>(1234.5));
+  EXPECT_TRUE(state.presets().status);
   view.tick(state, 1234.5 + 1500);
-  EXPECT_FALSE(state.presets.status);
+  EXPECT_FALSE(state.presets().status);
   EXPECT_FALSE(view.status());
 }
 
@@ -232,7 +232,7 @@ TEST(EditorView, PressOutsideOrEscapeClosesTheTopPanelAndReachesNoControl) {
   f.view.handle(f.e.state, press(30, 30, 3));
   EXPECT_EQ(f.view.panel_count(), 0u);
   f.view.handle(f.e.state, release(30, 30, 4));
-  EXPECT_EQ(f.e.state.model.value(0), 0.5f);
+  EXPECT_EQ(f.e.state.model().value(0), 0.5f);
   EXPECT_TRUE(f.e.take_sent().empty()) << "the knob under the press saw nothing";
 
   open();
@@ -272,9 +272,9 @@ TEST(EditorView, KnobDragThroughHandleSendsGestureAndValuesToTheLinkAndTheModel)
   EXPECT_EQ(sent.back(), EngineEvent::gesture_end(0));
   for (std::size_t i = 1; i + 1 < sent.size(); ++i)
     EXPECT_EQ(sent[i].tag, EngineEvent::Tag::SetParam) << i;
-  EXPECT_GT(f.e.state.model.value(0), 0.5f);
-  EXPECT_TRUE(f.e.state.presets.modified);
-  EXPECT_EQ(f.e.state.model.undo_stack().done.size(), 1u);
+  EXPECT_GT(f.e.state.model().value(0), 0.5f);
+  EXPECT_TRUE(f.e.state.presets().modified);
+  EXPECT_EQ(f.e.state.model().undo_stack().done.size(), 1u);
   // The knob is repainted, and nothing else but the preset field's changed mark.
   const auto drawn = f.render();
   ASSERT_FALSE(drawn.empty());
@@ -328,43 +328,43 @@ TEST(EditorView, RequestsShowPagesStepPresetsAndSave) {
   // A tab's press shows its page and lights the tab; a non-tab control does nothing.
   f.request(quillframe_model::request::ShowPage{0});
   f.view.tick(f.e.state, 1);
-  EXPECT_EQ(f.e.state.pages[0], 0u);
+  EXPECT_EQ(f.e.state.pages()[0], 0u);
   f.view.handle(f.e.state, move(250, 20, 2));
   f.view.handle(f.e.state, press(250, 20, 3));
-  EXPECT_EQ(f.e.state.pages[0], 1u);
+  EXPECT_EQ(f.e.state.pages()[0], 1u);
   EXPECT_EQ(f.view.compositor().shown()[0], 1u);
 
   // Without a store: stepping reports, saving in place opens the (absent) dialog.
   f.request(quillframe_model::request::PresetStep{true});
   f.view.tick(f.e.state, 10);
-  EXPECT_EQ(f.e.state.presets.status, "No presets yet");
+  EXPECT_EQ(f.e.state.presets().status, "No presets yet");
   f.e.state.edit_once_plain(0, 0.9f);
   f.request(quillframe_model::request::PresetInit{});
   f.view.tick(f.e.state, 20);
-  EXPECT_EQ(f.e.state.model.value(0), 0.5f);
-  EXPECT_FALSE(f.e.state.presets.modified);
+  EXPECT_EQ(f.e.state.model().value(0), 0.5f);
+  EXPECT_FALSE(f.e.state.presets().modified);
 
   f.e.state.set_presets(std::make_unique<quillframe::presets::MemoryStore>(), {});
   ASSERT_TRUE(f.e.state.write_user_preset("Mine", std::nullopt));
   f.request(quillframe_model::request::PresetSave{});
   f.view.tick(f.e.state, 30);
-  EXPECT_EQ(f.e.state.presets.status, "Saved \u201cMine\u201d");
-  EXPECT_EQ(f.view.status(), f.e.state.presets.status);
+  EXPECT_EQ(f.e.state.presets().status, "Saved \u201cMine\u201d");
+  EXPECT_EQ(f.view.status(), f.e.state.presets().status);
   f.view.tick(f.e.state, 30 + 1499);
-  EXPECT_TRUE(f.e.state.presets.status);
+  EXPECT_TRUE(f.e.state.presets().status);
   f.view.tick(f.e.state, 30 + 1500);
-  EXPECT_FALSE(f.e.state.presets.status);
+  EXPECT_FALSE(f.e.state.presets().status);
 
   f.request(quillframe_model::request::PresetRandomise{});
   f.view.tick(f.e.state, 40);
-  EXPECT_EQ(f.e.state.presets.name, "Random");
+  EXPECT_EQ(f.e.state.presets().name, "Random");
 
   // A level match sets the gain from engine meter pair 0: 0.25 of peak for -6 dB.
-  f.e.state.live.engine_peaks[0] = {0.25f, 0.1f};
+  f.e.state.live().engine_peaks[0] = {0.25f, 0.1f};
   f.request(quillframe_model::request::MatchLevel{4, 3, -6});
   f.request(quillframe_model::request::MatchLevel{0, 3, -6});
   f.view.tick(f.e.state, 50);
-  EXPECT_NEAR(f.e.state.model.value(3), std::pow(10.0f, -6.0f / 20) / 0.25f, 1e-4);
+  EXPECT_NEAR(f.e.state.model().value(3), std::pow(10.0f, -6.0f / 20) / 0.25f, 1e-4);
 }
 
 TEST(EditorView, MenuRequestOpensTheParametersMenuAndAPickSetsIt) {
@@ -378,7 +378,7 @@ TEST(EditorView, MenuRequestOpensTheParametersMenuAndAPickSetsIt) {
   f.view.handle(f.e.state, press(menu.x + menu.w / 2, menu.y + menu.h - 6, 2));
   f.view.handle(f.e.state, release(menu.x + menu.w / 2, menu.y + menu.h - 6, 3));
   EXPECT_EQ(f.view.panel_count(), 0u);
-  EXPECT_EQ(f.e.state.model.value(1), 2.0f);
+  EXPECT_EQ(f.e.state.model().value(1), 2.0f);
 }
 
 TEST(EditorView, SaveOnAFactoryPresetAsksForANameAndAnExistingNameAsksToReplace) {
@@ -394,8 +394,8 @@ TEST(EditorView, SaveOnAFactoryPresetAsksForANameAndAnExistingNameAsksToReplace)
   EXPECT_TRUE(f.view.takes_text());
   f.view.handle(f.e.state, key(in::Key::Enter, 2));
   EXPECT_EQ(f.view.panel_count(), 0u);
-  EXPECT_EQ(f.e.state.presets.status, "Saved \u201cDeep\u201d");
-  ASSERT_TRUE(f.e.state.presets.place && f.e.state.presets.place->user_place());
+  EXPECT_EQ(f.e.state.presets().status, "Saved \u201cDeep\u201d");
+  ASSERT_TRUE(f.e.state.presets().place && f.e.state.presets().place->user_place());
 
   f.request(quillframe_model::request::PresetSaveAs{});
   f.view.tick(f.e.state, 3);
@@ -408,7 +408,7 @@ TEST(EditorView, SaveOnAFactoryPresetAsksForANameAndAnExistingNameAsksToReplace)
   f.view.handle(f.e.state, press(replace.x + 5, replace.y + 5, 5));
   f.view.handle(f.e.state, release(replace.x + 5, replace.y + 5, 6));
   EXPECT_EQ(f.view.panel_count(), 0u);
-  EXPECT_EQ(f.e.state.presets.status, "Saved \u201cDeep\u201d");
+  EXPECT_EQ(f.e.state.presets().status, "Saved \u201cDeep\u201d");
 }
 
 TEST(EditorView, SaveAsDialogIsCentredAndKeepsClearOfTheEdges) {
@@ -420,7 +420,9 @@ TEST(EditorView, SaveAsDialogIsCentredAndKeepsClearOfTheEdges) {
 TEST(EditorView, ThemeChangeRedrawsTheWholeFrameOnce) {
   ViewFixture f;
   f.render();
-  f.e.state.theme[theme::kFill] = {1, 2, 3, 255};
+  theme::Theme changed = f.e.state.theme();
+  changed[theme::kFill] = {1, 2, 3, 255};
+  f.e.state.set_theme(changed);
   EXPECT_EQ(f.render(), (std::vector<IRect>{{0, 0, 1120, 570}}));
   EXPECT_TRUE(f.render().empty());
 }
@@ -478,8 +480,8 @@ TEST(EditorView, TelemetryMovesMetersAndScopeWhileSoundPlays) {
     engine_end.tap().write_block(engine, chans);
   }
   view.tick(state, 16);
-  EXPECT_EQ(state.live.window.size(), 1024u);
-  EXPECT_GE(state.live.window_changes, 1u);
+  EXPECT_EQ(state.live().window.size(), 1024u);
+  EXPECT_GE(state.live().window_changes, 1u);
   const auto reading = state.meter_reading(3);
   ASSERT_TRUE(reading);
   EXPECT_EQ(reading->channels, 2u);
@@ -501,9 +503,9 @@ TEST(EditorView, FacadeOwnsTheStateAndForwards) {
   ed.handle(press(30, 30, 1));
   ed.handle(move(30, 10, 2));
   ed.handle(release(30, 10, 3));
-  EXPECT_GT(ed.state().model.value(0), 0.5f);
+  EXPECT_GT(ed.state().model().value(0), 0.5f);
   EXPECT_TRUE(ed.undo());
-  EXPECT_EQ(ed.state().model.value(0), 0.5f);
+  EXPECT_EQ(ed.state().model().value(0), 0.5f);
   EXPECT_TRUE(ed.redo());
   ed.set_scale(2);
   Pixmap big = Pixmap::create(2240, 1140).value();

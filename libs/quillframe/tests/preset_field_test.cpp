@@ -46,12 +46,12 @@ TEST(PresetField, UpdateReportsOnlyChangesOfNameStatusOrMark) {
   e.state.set_preset_name("Warm");
   EXPECT_TRUE(field.update(e.state));
   EXPECT_FALSE(field.update(e.state));
-  e.state.presets.modified = true;
+  e.state.presets().modified = true;
   EXPECT_TRUE(field.update(e.state));
   e.state.flash_preset("Saved");
   EXPECT_TRUE(field.update(e.state));
   EXPECT_EQ(field.status(), "Saved");
-  e.state.presets.status.reset();
+  e.state.presets().status.reset();
   EXPECT_TRUE(field.update(e.state));
   EXPECT_EQ(field.name(), "Warm");
   EXPECT_TRUE(field.modified());
@@ -90,7 +90,7 @@ TEST(PresetField, DrawsTheBoxArrowsNameMarkAndStatus) {
 
     // A long modified name is cut at the mark slot; the mark shows.
     f.e.state.set_preset_name(std::string(60, 'W'));
-    f.e.state.presets.modified = true;
+    f.e.state.presets().modified = true;
     Pixmap marked = f.draw(200, s, false, "preset_field_modified");
     const float r = 210 - 16;
     EXPECT_GT(f.light(marked, r - 7, r - 2, s), fill + 80) << "the mark";

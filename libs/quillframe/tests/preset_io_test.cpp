@@ -84,9 +84,9 @@ TEST_F(ReadImportFile, DroppedFilesAreReadWithTheSameChecks) {
   quillframe::test::Editor e;
   namespace in = quillframe_core::input;
   EXPECT_TRUE(editor::presets::import_drop(e.state, in::DroppedFiles{{fifo}}));  // does not wait for a writer
-  EXPECT_EQ(e.state.presets.status, "Couldn't import: it isn't a regular file");
+  EXPECT_EQ(e.state.presets().status, "Couldn't import: it isn't a regular file");
   EXPECT_TRUE(editor::presets::import_drop(e.state, in::DroppedFiles{{latin1}}));
-  EXPECT_EQ(e.state.presets.status, "Couldn't import: the file isn't UTF-8 text");
+  EXPECT_EQ(e.state.presets().status, "Couldn't import: the file isn't UTF-8 text");
 }
 
 }  // namespace

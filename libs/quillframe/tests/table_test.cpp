@@ -82,7 +82,7 @@ class TableTest : public ::testing::Test {
     const auto [x, y] = centre(row, column);
     return t.input(press(x, y, mods), state());
   }
-  float norm(ParamIndex p) { return state().model.get_normalized(p); }
+  float norm(ParamIndex p) { return state().model().get_normalized(p); }
 };
 
 TEST_F(TableTest, WatchesEveryReferredParameterOnceInFirstSeenOrder) {
@@ -103,10 +103,10 @@ TEST_F(TableTest, ToggleFlipsAroundOneHalf) {
   for (const auto& [before, after] : {std::pair{0.7f, 0.0f}, std::pair{0.2f, 1.0f}, std::pair{0.5f, 0.0f}}) {
     state().edit_once_plain(pCutoff, before);
     EXPECT_TRUE(is<Reply::Handled>(press_cell(t, 0, 2)));
-    EXPECT_EQ(state().model.value(pCutoff), after) << before;
+    EXPECT_EQ(state().model().value(pCutoff), after) << before;
   }
   press_cell(t, 2, 1);
-  EXPECT_EQ(state().model.value(pSync), 1);
+  EXPECT_EQ(state().model().value(pSync), 1);
   EXPECT_TRUE(press_cell(t, 0, 0).is_ignored()) << "a label";
   EXPECT_TRUE(press_cell(t, 1, 2).is_ignored()) << "a flag";
 }
@@ -121,7 +121,7 @@ TEST_F(TableTest, DraggingAValueCoversTheRangeIn300Pixels) {
                         Case{0.25f, -600, {}, 0.0f}}) {
     Table t = make();
     state().edit_once_normalized(pCutoff, c.start);
-    const std::size_t steps = state().model.undo_stack().done.size();
+    const std::size_t steps = state().model().undo_stack().done.size();
     const auto [x, y] = centre(0, 1);
     EXPECT_TRUE(is<Reply::Handled>(t.input(press(x, y), state())));
     EXPECT_TRUE(t.dragging());
@@ -130,7 +130,7 @@ TEST_F(TableTest, DraggingAValueCoversTheRangeIn300Pixels) {
     EXPECT_NEAR(norm(pCutoff), c.expected, 1e-6f) << c.start << " + " << c.dx;
     EXPECT_TRUE(is<Reply::Handled>(t.input(release(x + c.dx, y), state())));
     EXPECT_FALSE(t.dragging());
-    EXPECT_EQ(state().model.undo_stack().done.size(), steps + 1) << "one undo step";
+    EXPECT_EQ(state().model().undo_stack().done.size(), steps + 1) << "one undo step";
     EXPECT_TRUE(t.input(release(x, y), state()).is_ignored());
   }
 }
@@ -139,7 +139,7 @@ TEST_F(TableTest, CommandPressResetsAValue) {
   Table t = make();
   state().edit_once_plain(pGain, 3);
   EXPECT_TRUE(is<Reply::Handled>(press_cell(t, 3, 1, kCommand)));
-  EXPECT_EQ(state().model.value(pGain), 1);
+  EXPECT_EQ(state().model().value(pGain), 1);
   EXPECT_FALSE(t.dragging());
 }
 
@@ -156,10 +156,10 @@ TEST_F(TableTest, AHostChangeRepaintsOnlyTheRowsThatShowIt) {
   EXPECT_EQ(t.normalized(pGain), 0.5f);
   // A row's flag or dynamic text changing repaints that row.
   hooks->flag1 = true;
-  EXPECT_EQ(t.refresh(state().model), (std::vector<std::size_t>{1}));
+  EXPECT_EQ(t.refresh(state().model()), (std::vector<std::size_t>{1}));
   hooks->text1 = "Missing";
-  EXPECT_EQ(t.refresh(state().model), (std::vector<std::size_t>{1}));
-  EXPECT_TRUE(t.refresh(state().model).empty());
+  EXPECT_EQ(t.refresh(state().model()), (std::vector<std::size_t>{1}));
+  EXPECT_TRUE(t.refresh(state().model()).empty());
 }
 
 TEST_F(TableTest, WheelNudgesValuesAndScrollsElsewhere) {
@@ -181,7 +181,7 @@ TEST_F(TableTest, WheelNudgesValuesAndScrollsElsewhere) {
   EXPECT_TRUE(t.input(wheel(150, 130, NAN), state()).is_ignored());
   // Scrolled by 40, the body's first row is row 2; a value cell there is row 3.
   t.input(wheel(vx, 121 + 30, 1), state());
-  EXPECT_FLOAT_EQ(state().model.value(pGain), 1.04f);
+  EXPECT_FLOAT_EQ(state().model().value(pGain), 1.04f);
   EXPECT_EQ(t.scroll(), 40);
 
   // A table whose rows all fit never scrolls.
@@ -202,8 +202,8 @@ TEST_F(TableTest, ChoiceCellsOpenTheirMenu) {
   EXPECT_TRUE(menu.dimmed(2));
   menu = std::move(menu).with_selected(2);
   EXPECT_TRUE(is<Reply::Close>(menu.input(key(quillframe_core::input::Key::Enter), state())));
-  EXPECT_EQ(state().model.value(pShape), 2);
-  EXPECT_EQ(state().model.undo_stack().done.size(), 1u);
+  EXPECT_EQ(state().model().value(pShape), 2);
+  EXPECT_EQ(state().model().undo_stack().done.size(), 1u);
 
   // The edited form applies the row through its own function.
   Reply e = press_cell(t, 3, 2);
@@ -211,8 +211,8 @@ TEST_F(TableTest, ChoiceCellsOpenTheirMenu) {
   EXPECT_EQ(edited.selected(), 2u);
   edited.input(key(quillframe_core::input::Key::Enter), state());
   EXPECT_EQ(hooks->edited, (std::vector<std::size_t>{2}));
-  EXPECT_EQ(state().model.value(pGain), 2);
-  EXPECT_EQ(state().model.value(pShape), 2) << "left to the edit function";
+  EXPECT_EQ(state().model().value(pGain), 2);
+  EXPECT_EQ(state().model().value(pShape), 2) << "left to the edit function";
 
   // The glyph form's menu is at least 130 wide. Row 4 shows once scrolled by 40.
   t.input(wheel(150, 130, -2), state());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
 #include "quillframe-core/pixmap.h"
 
@@ -34,6 +35,26 @@ TEST(Theme, CloseButtonCrossesItsBoxInTheThemeColours) {
   EXPECT_EQ(hover.pixel(11, 11), (PremultipliedRgba8{237, 237, 237, 255}));
   EXPECT_EQ(hover.pixel(4, 12), (PremultipliedRgba8{18, 18, 18, 18}));  // the hover highlight
   EXPECT_EQ(hover.pixel(0, 12), (PremultipliedRgba8{}));
+}
+
+TEST(Theme, WithMakesItsThemeCurrentAndPutsThePreviousBackEvenOnUnwind) {
+  const theme::Theme defaults;
+  EXPECT_EQ(theme::current(), defaults);
+  theme::Theme outer, inner;
+  outer[theme::kText] = {1, 2, 3, 4};
+  inner[theme::kText] = {5, 6, 7, 8};
+  const int depth = theme::with(outer, [&] {
+    EXPECT_EQ(theme::current(), outer);
+    EXPECT_THROW(theme::with(inner, [&] {
+                   EXPECT_EQ(theme::current(), inner);
+                   throw std::runtime_error("painter failed");
+                 }),
+                 std::runtime_error);
+    EXPECT_EQ(theme::current(), outer);
+    return 1;
+  });
+  EXPECT_EQ(depth, 1);
+  EXPECT_EQ(theme::current(), defaults);
 }
 
 }  // namespace

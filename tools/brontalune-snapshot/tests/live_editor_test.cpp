@@ -24,14 +24,14 @@ TEST(LiveEditor, PlayedKeysMoveTheMetersScopeAndLiveTrace) {
   for (const float zoom : {1.0f, 2.0f}) {
     LiveEditor silent;
     const auto quiet = silent.picture(zoom);
-    EXPECT_EQ(silent.state().live.window_changes, 0u);
+    EXPECT_EQ(silent.state().live().window_changes, 0u);
 
     LiveEditor played;
     const std::array<std::uint8_t, 3> keys = {48, 55, 60};
     played.play(keys);
     const auto loud = played.picture(zoom);
     ASSERT_EQ(loud.width(), quiet.width());
-    const auto& live = played.state().live;
+    const auto& live = played.state().live();
     EXPECT_GT(live.window_changes, 0u);
     EXPECT_GT(live.frame_changes, 0u);
     const auto reading = played.state().meter_reading(displays::OUTPUT);
@@ -39,7 +39,7 @@ TEST(LiveEditor, PlayedKeysMoveTheMetersScopeAndLiveTrace) {
     EXPECT_EQ(reading->channels, 2u);
     EXPECT_GT(reading->peak[0], -60.0f);
 
-    const auto& layout = played.state().layout;
+    const auto& layout = played.state().layout();
     for (const auto id : {displays::OUTPUT, displays::SCOPE, displays::EDITOR})
       EXPECT_GT(differing(quiet, loud, layout.control(id).rect.to_physical(zoom)), 20u) << layout.control(id).name;
   }

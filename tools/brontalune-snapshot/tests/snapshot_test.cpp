@@ -16,7 +16,7 @@ bool shown(const Control& c, const std::vector<std::uint16_t>& pages) {
 }
 
 bool has_factory(const quillframe::editor::EditorState& s, std::uint16_t id) {
-  for (const auto& [control, f] : s.widgets)
+  for (const auto& [control, f] : s.widgets())
     if (control == id) return true;
   return false;
 }
@@ -66,8 +66,8 @@ TEST(Snapshot, EveryControlIsDrawnOverTheArtwork) {
     ASSERT_EQ(pic.width(), base.width());
     const std::string where = "zoom " + std::to_string(k.zoom) + " fx " + std::to_string(k.fx) + " osc " +
                               std::to_string(k.osc);
-    for (const Control& c : state.layout.controls) {
-      if (!shown(c, state.pages)) continue;
+    for (const Control& c : state.layout().controls) {
+      if (!shown(c, state.pages())) continue;
       const auto r = c.rect.to_physical(k.zoom);
       if (paints_at_rest(state, c)) {
         EXPECT_GT(differing(pic, base, r), 0u) << c.name << " at " << where;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <utility>
 #include <vector>
 
 #include "hooks.h"
@@ -114,21 +115,27 @@ struct Presets {
 };
 
 struct Editor {
-  Model model;
+  Model model_;
   std::span<const ParamSpec> table;
   UiState ui;
   int whole_loads = 0;
-  bool host_flush = false;
-  Presets presets;
+  bool host_flush_ = false;
+  Presets presets_;
   std::unique_ptr<quillframe_bridge::link::EngineLink> link;
   std::unique_ptr<quillframe::presets::PresetStore> store;
   std::span<const quillframe_model::preset::FactoryPreset> factory;
   int pumps = 0;
 
+  Model& model() { return model_; }
+  const Model& model() const { return model_; }
+  Presets& presets() { return presets_; }
+  const Presets& presets() const { return presets_; }
+  bool take_host_flush() { return std::exchange(host_flush_, false); }
+
   std::size_t pump() {
     std::size_t taken = 0;
     link->poll_host([&](std::uint32_t i, float v) {
-      model.v[i] = v;
+      model_.v[i] = v;
       ++taken;
     });
     ++pumps;
@@ -140,16 +147,16 @@ struct Editor {
   void handle_host(quillframe_model::controller::HostChange change) {
     using quillframe_model::controller::HostChange;
     if (auto* one = std::get_if<HostChange::Value>(&change.change)) {
-      model.v[one->param] = table[one->param].clamp(one->value);
+      model_.v[one->param] = table[one->param].clamp(one->value);
       return;
     }
     auto& whole = std::get<HostChange::State>(change.change);
-    for (std::size_t i = 0; i < table.size(); ++i) model.v[i] = table[i].default_value;
+    for (std::size_t i = 0; i < table.size(); ++i) model_.v[i] = table[i].default_value;
     for (const auto& [index, value] : whole.pairs)
-      if (index < table.size() && std::isfinite(value)) model.v[index] = table[index].clamp(value);
+      if (index < table.size() && std::isfinite(value)) model_.v[index] = table[index].clamp(value);
     ++whole_loads;
-    link->load(model.v);
-    host_flush = true;
+    link->load(model_.v);
+    host_flush_ = true;
   }
   UiState ui_state() const { return ui; }
   void restore_ui_state(const UiState& pairs) { ui = pairs; }
@@ -159,11 +166,11 @@ struct Editor {
     factory = f;
   }
   void edit(std::uint32_t index, float value) {
-    model.v[index] = value;
+    model_.v[index] = value;
     link->send(EngineEvent::gesture_begin(index));
     link->send(EngineEvent::set_param(index, value));
     link->send(EngineEvent::gesture_end(index));
-    host_flush = true;
+    host_flush_ = true;
   }
 };
 
@@ -196,7 +203,7 @@ struct Product {
   static Editor state(std::unique_ptr<quillframe_bridge::link::EngineLink> link) {
     Editor e;
     e.table = params();
-    for (const auto& row : params()) e.model.v.push_back(row.default_value);
+    for (const auto& row : params()) e.model().v.push_back(row.default_value);
     e.link = std::move(link);
     return e;
   }
@@ -239,7 +246,7 @@ __attribute__((visibility("default"))) void test_product_hold_editor(const quill
 __attribute__((visibility("default"))) float test_product_model_value(const quillframe_clap::abi::Plugin* p,
                                                                       std::uint32_t index) {
   auto* i = test_product::Binding::instance_of(p);
-  return i != nullptr ? i->main_thread().editor->borrow()->model.v.at(index) : -1.0f;
+  return i != nullptr ? i->main_thread().editor->borrow()->model().v.at(index) : -1.0f;
 }
 
 __attribute__((visibility("default"))) bool test_product_facts(const quillframe_clap::abi::Plugin* p,
@@ -249,10 +256,10 @@ __attribute__((visibility("default"))) bool test_product_facts(const quillframe_
   const auto e = i->main_thread().editor->borrow();
   *out = {};
   out->pumps = e->pumps;
-  std::memcpy(out->product, e->presets.app.product.data(),
-              std::min(e->presets.app.product.size(), sizeof out->product - 1));
-  std::memcpy(out->version, e->presets.app.version.data(),
-              std::min(e->presets.app.version.size(), sizeof out->version - 1));
+  std::memcpy(out->product, e->presets().app.product.data(),
+              std::min(e->presets().app.product.size(), sizeof out->product - 1));
+  std::memcpy(out->version, e->presets().app.version.data(),
+              std::min(e->presets().app.version.size(), sizeof out->version - 1));
   out->factory_count = static_cast<std::uint32_t>(e->factory.size());
   out->memory_store = dynamic_cast<const quillframe::presets::MemoryStore*>(e->store.get()) != nullptr;
   out->whole_loads = e->whole_loads;
