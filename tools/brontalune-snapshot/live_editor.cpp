@@ -19,7 +19,7 @@ namespace brontalune::snapshot {
 namespace {
 
 // Words of the engine's display frame and events the link holds, as in the plug-in.
-constexpr std::size_t kFrameWords = 1574;
+constexpr std::size_t kFrameWords = brontalune_engine::bridge::CurveFrame::kWords;
 constexpr std::size_t kRingEvents = 4096;
 
 std::vector<float> defaults() {
