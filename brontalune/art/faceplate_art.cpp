@@ -186,7 +186,8 @@ void emblem(Canvas& c, double x, double y, double w, double h) {
   }
   cairo_set_line_width(cr, 1.2);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  cairo_set_source_rgba(cr, pal::CURVE_A.r, pal::CURVE_A.g, pal::CURVE_A.b, 0.9);
+  const Rgb ink = pal::CURVE_A.alpha(0.9);
+  cairo_set_source_rgba(cr, ink.r, ink.g, ink.b, ink.a);
   cairo_stroke(cr);
   for (const auto& p : kPoints) {
     const double cx = x + p[0] * w, cy = y + p[1] * h;
