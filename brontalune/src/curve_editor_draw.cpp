@@ -83,6 +83,45 @@ Stroke stroke_of(float width) {
   return s;
 }
 
+// A walk halo's box, kept to the control's rectangle: the part inside is
+// filled, and the box's own edges are outlined (a hairline) where they lie
+// inside by at least half the line, stopping where the control cuts the box.
+void halo_box(Pixmap& target, const Transform& t, const Rect& box, const Rect& clip, float hair, Color inside,
+              Color edge) {
+  const float l = num::max(box.x, clip.x), top = num::max(box.y, clip.y);
+  const float r = num::min(box.x + box.w, clip.x + clip.w), bottom = num::min(box.y + box.h, clip.y + clip.h);
+  if (!(l < r && top < bottom)) return;
+  const float half = hair / 2;
+  // Side k runs from corner k to corner k + 1: top, right, bottom, left.
+  const bool kept[4] = {box.y >= clip.y + half, box.x + box.w <= clip.x + clip.w - half,
+                        box.y + box.h <= clip.y + clip.h - half, box.x >= clip.x + half};
+  const Paint paint = Paint::solid(edge);
+  if (kept[0] && kept[1] && kept[2] && kept[3]) {
+    fill(target, inside, t, box);
+    if (auto p = quillframe_core::paint::PathBuilder::from_rect(box))
+      quillframe_core::paint::stroke_path(target, *p, paint, stroke_of(hair), t);
+    return;
+  }
+  fill(target, inside, t, Rect{l, top, r - l, bottom - top});
+  const Point corners[4] = {{l, top}, {r, top}, {r, bottom}, {l, bottom}};
+  // Start after a cut side, so that each run of kept sides is one open line.
+  std::size_t cut = 0;
+  while (kept[cut]) ++cut;
+  quillframe_core::paint::PathBuilder pb;
+  bool open = false;
+  for (std::size_t j = 1; j <= 4; ++j) {
+    const std::size_t k = (cut + j) % 4;
+    if (!kept[k]) {
+      open = false;
+      continue;
+    }
+    if (!open) pb.move_to(corners[k].x, corners[k].y);
+    open = true;
+    pb.line_to(corners[(k + 1) % 4].x, corners[(k + 1) % 4].y);
+  }
+  if (auto p = std::move(pb).finish()) quillframe_core::paint::stroke_path(target, *p, paint, stroke_of(hair), t);
+}
+
 // 257 samples of a compiled lane; the last at the very end of the cycle.
 std::array<float, kSamples + 1> lane_samples(const Curve& a, const Curve& b, std::uint64_t points, float morph) {
   LaneParams lane;
@@ -350,13 +389,9 @@ void CurveEditor::draw(Pixmap& target, const Rect& rect, const Transform& t,
     const float x = px_x(area, hs[i].first), y = px_y(area, hs[i].second);
     const HaloSize h = halo(area, osc, side, i);
     const bool lit = active && active->kind == Target::Kind::Halo && active->index == i;
-    if (h.seg_walk > 0 || h.y_walk > 0 || lit) {
-      const Rect box{x - h.hw, y - h.hh, 2 * h.hw, 2 * h.hh};
-      fill(target, with_alpha(edited_colour, lit ? 0.25f : 0.08f), t, box);
-      if (auto p = quillframe_core::paint::PathBuilder::from_rect(box))
-        quillframe_core::paint::stroke_path(target, *p, Paint::solid(with_alpha(edited_colour, lit ? 0.8f : 0.3f)),
-                                            stroke_of(hair), t);
-    }
+    if (h.seg_walk > 0 || h.y_walk > 0 || lit)
+      halo_box(target, t, Rect{x - h.hw, y - h.hh, 2 * h.hw, 2 * h.hh}, rect, hair,
+               with_alpha(edited_colour, lit ? 0.25f : 0.08f), with_alpha(edited_colour, lit ? 0.8f : 0.3f));
     const float s = active && active->kind == Target::Kind::Handle && active->index == i ? 7.0f : 5.0f;
     fill(target, edited_colour, t, Rect{x - s / 2, y - s / 2, s, s});
   }
