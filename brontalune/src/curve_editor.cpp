@@ -64,6 +64,12 @@ void View::set_osc(std::uint32_t o) {
   selection.reset();
 }
 
+View View::following(std::uint16_t page) const {
+  View v = *this;
+  if (page != osc) v.set_osc(page);
+  return v;
+}
+
 Rect curve_area(const Rect& c) { return {c.x + 14, c.y + 42, c.w - 28, c.h - 54}; }
 
 std::uint64_t used(std::uint64_t points) { return inner(points) + 1; }

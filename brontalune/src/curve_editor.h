@@ -63,6 +63,9 @@ struct View {
   Side edited_side() const { return (side & 1u) != 0 ? Side::B : Side::A; }
   // Shows oscillator 1 for any non-zero argument, else 0, and drops the selection.
   void set_osc(std::uint32_t o);
+  // This view once it follows the "osc" page group to `page`: that page's
+  // oscillator, without the selection when the oscillator changes.
+  View following(std::uint16_t page) const;
 };
 
 using SharedView = quillframe_base::Shared<View>;

@@ -21,26 +21,27 @@ using orvane_ui::trace::TraceStyle;
 
 namespace {
 
-constexpr std::size_t kFrameWords = 1574;
-constexpr std::size_t kOscWords = 786;
-constexpr std::size_t kSamples = 256;
+using brontalune_engine::bridge::CurveFrame;
+using displays::colour;
+namespace pal = palette;
+
+// Lanes are sampled as the engine samples the curves of its display frame,
+// so the live curve lies over them.
+constexpr std::size_t kSamples = CurveFrame::kSamples;
 // Lanes are compiled as if played at 2^20 of a cycle per sample (4096
 // samples a cycle), fine enough that no drawn segment collapses.
 constexpr std::uint32_t kLaneIncrement = 1u << 20;
 
-constexpr Color rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b, float alpha = 1) {
-  return {r / 255.0f, g / 255.0f, b / 255.0f, alpha};
-}
-constexpr Color kCurveA = rgb(232, 220, 192);
-constexpr Color kCurveB = rgb(183, 166, 224);
-constexpr Color kGrid = rgb(42, 48, 56);
-constexpr Color kSelection = rgb(36, 44, 54);
-constexpr Color kMorphPath = rgb(201, 206, 214, 0.35f);
-constexpr Color kLive = rgb(111, 224, 196);
-constexpr Color kEnvRange = rgb(232, 162, 60);
-constexpr Color kLfo1Range = rgb(76, 200, 224);
-constexpr Color kLfo2Range = rgb(224, 108, 154);
-constexpr Color kStatus = rgb(201, 206, 214);
+const Color kCurveA = colour(pal::CURVE_A);
+const Color kCurveB = colour(pal::CURVE_B);
+const Color kGrid = colour(pal::GRID);
+const Color kSelection = colour(pal::SELECTION);
+const Color kMorphPath = colour(pal::INK.alpha(0.35f));
+const Color kLive = colour(pal::LIVE);
+const Color kEnvRange = colour(pal::AMBER);
+const Color kLfo1Range = colour(pal::LFO_1);
+const Color kLfo2Range = colour(pal::LFO_2);
+const Color kStatus = colour(pal::INK);
 constexpr float kLaneAlpha = 0.14f;
 
 Color with_alpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
@@ -55,9 +56,9 @@ TraceStyle style(bool dashed, std::optional<Glow> glow, float opacity) {
   s.glow = glow;
   s.opacity = opacity;
   s.width = dashed ? 1.2f : 1.3f;
-  s.r = 111;
-  s.g = 224;
-  s.b = 196;
+  s.r = pal::LIVE.r;
+  s.g = pal::LIVE.g;
+  s.b = pal::LIVE.b;
   return s;
 }
 const TraceStyle kSpreadEnds = style(true, std::nullopt, 0.6f);
@@ -67,11 +68,6 @@ const TraceStyle kQuiet = style(false, std::nullopt, 0.55f);
 // Area pixels of a curve position u and a Y value v.
 float px_x(const Rect& area, float u) { return area.x + u * area.w; }
 float px_y(const Rect& area, float v) { return area.y + (1 - v) / 2 * area.h; }
-
-void dot(Pixmap& target, Color c, const Transform& t, float x, float y, float r) {
-  if (auto p = quillframe_core::paint::PathBuilder::from_circle(x, y, r))
-    quillframe_core::paint::fill_path(target, *p, Paint::solid(c), quillframe_core::paint::FillRule::Winding, t);
-}
 
 void fill(Pixmap& target, Color c, const Transform& t, const Rect& r) {
   quillframe_core::paint::fill_rect(target, r, Paint::solid(c), t);
@@ -171,21 +167,25 @@ void copy_in(Pixmap& p, const Aligned& a, const Still& s) {
                 static_cast<std::size_t>(x1 - x0) * 4);
 }
 
-std::optional<Live> live_of(const std::vector<float>& f, std::size_t o) {
-  const std::size_t b = 2 + kOscWords * o;
+Live live_of(std::span<const float, CurveFrame::kWords> f, std::size_t o) {
+  using F = CurveFrame;
+  const std::size_t b = F::base(o);
+  const auto curve = [&](std::size_t at, std::array<float, kSamples>& out) {
+    std::copy_n(f.begin() + static_cast<std::ptrdiff_t>(b + at), kSamples, out.begin());
+  };
   Live l;
-  std::size_t n = std::min<std::size_t>(num::sat_cast<std::uint32_t>(f[b + 1]), 7);
+  std::size_t n = std::min<std::size_t>(num::sat_cast<std::uint32_t>(f[b + F::kSegments]), 7);
   if (n == 0) n = 1;
-  std::copy_n(f.begin() + static_cast<std::ptrdiff_t>(b + 9), kSamples, l.samples.begin());
-  if (f[b + 265] > 0.5f) {
+  curve(F::kCurve, l.samples);
+  if (F::is_set(f[b + F::kHasPair])) {
     l.spread.emplace();
-    std::copy_n(f.begin() + static_cast<std::ptrdiff_t>(b + 266), kSamples, l.spread->first.begin());
-    std::copy_n(f.begin() + static_cast<std::ptrdiff_t>(b + 522), kSamples, l.spread->second.begin());
+    curve(F::kPairFirst, l.spread->first);
+    curve(F::kPairSecond, l.spread->second);
   }
-  l.morph = f[b];
-  l.active = f[0] > 0.5f;
-  for (std::size_t i = 0; i < n; ++i) l.positions.emplace_back(f[b + 2 + i], f[b + 778 + i]);
-  l.positions.emplace_back(1.0f, f[b + 778 + n]);
+  l.morph = f[b + F::kMorph];
+  l.active = F::is_set(f[F::kSounding]);
+  for (std::size_t i = 0; i < n; ++i) l.positions.emplace_back(f[b + F::kStarts + i], f[b + F::kYs + i]);
+  l.positions.emplace_back(1.0f, f[b + F::kYs + n]);
   return l;
 }
 
@@ -238,6 +238,7 @@ CurveEditor::CurveEditor(SharedView v)
 
 bool CurveEditor::update(const quillframe::editor::EditorState& state) {
   bool changed = false;
+  // The one place that keeps the View in step with the "osc" page.
   displays::follow_page(state, view);
 
   const Patch p = patch(state.model.values());
@@ -260,11 +261,12 @@ bool CurveEditor::update(const quillframe::editor::EditorState& state) {
   if (live_state.frame_changes != frame_id) {
     frame_id = live_state.frame_changes;
     const auto& f = live_state.frame;
-    if (f.size() >= kFrameWords &&
-        !(frame.size() == kFrameWords && std::equal(frame.begin(), frame.end(), f.begin()))) {
-      frame.assign(f.begin(), f.begin() + kFrameWords);
-      live[0] = live_of(frame, 0);
-      live[1] = live_of(frame, 1);
+    constexpr std::size_t words = CurveFrame::kWords;
+    if (f.size() >= words && !(frame.size() == words && std::equal(frame.begin(), frame.end(), f.begin()))) {
+      frame.assign(f.begin(), f.begin() + words);
+      const std::span<const float, words> whole(frame.data(), words);
+      live[0] = live_of(whole, 0);
+      live[1] = live_of(whole, 1);
       changed = true;
     }
   }
@@ -272,7 +274,8 @@ bool CurveEditor::update(const quillframe::editor::EditorState& state) {
 }
 
 void CurveEditor::trace(Pixmap& target, const Rect& area, const Rect& rect, const Transform& t,
-                        std::span<const float, 256> samples, const TraceStyle& s, std::size_t renderer) {
+                        std::span<const float, CurveFrame::kSamples> samples, const TraceStyle& s,
+                        std::size_t renderer) {
   auto clip = rect.to_physical(t.sx);
   clip.x = num::sat_cast<std::int32_t>(num::round(static_cast<float>(clip.x) + t.tx));
   clip.y = num::sat_cast<std::int32_t>(num::round(static_cast<float>(clip.y) + t.ty));
@@ -377,13 +380,13 @@ void CurveEditor::draw(Pixmap& target, const Rect& rect, const Transform& t,
     const Color c = with_alpha(kLive, lv->active ? 0.95f : 0.55f);
     const auto at = lv->active ? lv->positions
                                : handles(morphed(osc.a, osc.b, num::clamp(lv->morph, 0.0f, 1.0f)), osc.points);
-    for (const auto& [u, y] : at) dot(target, c, t, px_x(area, u), px_y(area, y), 2.5f);
+    for (const auto& [u, y] : at) displays::disc(target, c, t, px_x(area, u), px_y(area, y), 2.5f);
   }
 
   // Foreground: the other curve's handles, then the edited curve's halos and handles.
   std::optional<Target> active = v.drag ? v.drag : v.hover;
   for (const auto& [u, y] : handles(other, osc.points))
-    dot(target, with_alpha(other_colour, 0.6f), t, px_x(area, u), px_y(area, y), 2.0f);
+    displays::disc(target, with_alpha(other_colour, 0.6f), t, px_x(area, u), px_y(area, y), 2.0f);
   const auto hs = handles(edited, osc.points);
   for (std::uint64_t i = 0; i < hs.size(); ++i) {
     const float x = px_x(area, hs[i].first), y = px_y(area, hs[i].second);
