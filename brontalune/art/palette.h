@@ -41,6 +41,15 @@ inline constexpr Colour LAMP_WELL{13, 12, 11};
 inline constexpr Colour LAMP_ON{127, 224, 176};
 inline constexpr Colour LAMP_OFF{29, 28, 26};
 inline constexpr Colour LAMP_GLINT{236, 255, 244, 0.8};
+// A lamp, 6 pixels from its key's left edge: when lit, six LAMP_ON discs of
+// growing opacity from the outside in, then the core in LAMP_ON or LAMP_OFF.
+struct Disc {
+  double radius, alpha;
+};
+inline constexpr Disc LAMP_GLOW[6] = {{5.5, 0.03 * 1}, {4.9, 0.03 * 2}, {4.3, 0.03 * 3},
+                                      {3.7, 0.03 * 4}, {3.1, 0.03 * 5}, {2.5, 0.03 * 6}};
+inline constexpr double LAMP_CORE = 1.9;
+inline constexpr double LAMP_INSET = 6;
 
 inline constexpr Colour POINTER{242, 234, 216};
 inline constexpr Colour INDICATOR{240, 168, 64};

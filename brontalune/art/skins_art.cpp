@@ -77,20 +77,18 @@ void draw_knob_pointer(Canvas& c, double d) {
 }
 
 void draw_key(Canvas& c, double w, double h, bool lit) {
-  const double lx = 6, ly = h / 2;
+  const double lx = pal::LAMP_INSET, ly = h / 2;
   if (!lit) {
-    c.disc(lx, ly, 1.9, pal::LAMP_OFF);
+    c.disc(lx, ly, pal::LAMP_CORE, pal::LAMP_OFF);
     c.disc(lx - 0.5, ly - 0.6, 0.6, pal::HIGHLIGHT.alpha(0.12));
     return;
   }
   // A little rounder than the printed face, so the corners stay clear.
   c.fill_rounded({0, 0, w, h}, key_radius(h) + 1, pal::KEY_LIT);
   c.hrule(key_radius(h), w - key_radius(h), c.px(), pal::LAMP_ON.alpha(0.16));
-  // The lamp as the product's own lamp keys light theirs: six glow discs,
-  // then the core.
-  const double radii[] = {5.5, 4.9, 4.3, 3.7, 3.1, 2.5};
-  for (int k = 0; k < 6; ++k) c.disc(lx, ly, radii[k], pal::LAMP_ON.alpha(0.03 * (k + 1)));
-  c.disc(lx, ly, 1.9, pal::LAMP_ON);
+  // The lamp as the product's own lamp keys light theirs.
+  for (const pal::Disc& glow : pal::LAMP_GLOW) c.disc(lx, ly, glow.radius, pal::LAMP_ON.alpha(glow.alpha));
+  c.disc(lx, ly, pal::LAMP_CORE, pal::LAMP_ON);
   c.disc(lx - 0.3, ly - 0.4, 0.7, pal::LAMP_GLINT);
 }
 
