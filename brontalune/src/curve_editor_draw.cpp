@@ -62,12 +62,8 @@ TraceStyle style(bool dashed, std::optional<Glow> glow, float opacity) {
   return s;
 }
 const TraceStyle kSpreadEnds = style(true, std::nullopt, 0.6f);
-const TraceStyle kSounding = style(false, Glow{2.5f, 2.0f, 0.75f, 0.3f}, 0.95f);
+const TraceStyle kSounding = style(false, displays::LIVE_GLOW, 0.95f);
 const TraceStyle kQuiet = style(false, std::nullopt, 0.55f);
-
-// Area pixels of a curve position u and a Y value v.
-float px_x(const Rect& area, float u) { return area.x + u * area.w; }
-float px_y(const Rect& area, float v) { return area.y + (1 - v) / 2 * area.h; }
 
 void fill(Pixmap& target, Color c, const Transform& t, const Rect& r) {
   quillframe_core::paint::fill_rect(target, r, Paint::solid(c), t);
@@ -212,8 +208,8 @@ void polyline(Pixmap& target, Color colour, const Transform& transform, const Re
   if (samples.empty()) return;
   quillframe_core::paint::PathBuilder pb;
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    const float x = area.x + static_cast<float>(i) / kSamples * area.w;
-    const float y = area.y + (1 - num::clamp(samples[i], -1.2f, 1.2f)) / 2 * area.h;
+    const float x = area_x(area, static_cast<float>(i) / kSamples);
+    const float y = area_y(area, num::clamp(samples[i], -1.2f, 1.2f));
     if (i == 0) {
       pb.move_to(x, y);
     } else {
@@ -281,8 +277,8 @@ void CurveEditor::trace(Pixmap& target, const Rect& area, const Rect& rect, cons
   clip.y = num::sat_cast<std::int32_t>(num::round(static_cast<float>(clip.y) + t.ty));
   std::size_t i = 0;
   const auto to_point = [&](float v) {
-    const float x = (area.x + static_cast<float>(i++) / kSamples * area.w) * t.sx + t.tx;
-    const float y = (area.y + (1 - num::clamp(v, -1.2f, 1.2f)) / 2 * area.h) * t.sy + t.ty;
+    const float x = area_x(area, static_cast<float>(i++) / kSamples) * t.sx + t.tx;
+    const float y = area_y(area, num::clamp(v, -1.2f, 1.2f)) * t.sy + t.ty;
     return TracePoint{x, y};
   };
   quillframe_base::check(renderer < 2, "curve editor: trace renderer out of range");
@@ -322,13 +318,13 @@ void CurveEditor::draw(Pixmap& target, const Rect& rect, const Transform& t,
   if (!restored) {
     ++still_draws;
     if (v.selection && *v.selection <= m) {
-      const float x0 = px_x(area, b[*v.selection]), x1 = px_x(area, b[*v.selection + 1]);
+      const float x0 = area_x(area, b[*v.selection]), x1 = area_x(area, b[*v.selection + 1]);
       fill(target, kSelection, t, Rect{x0, area.y, num::max(x1 - x0, 0.5f), area.h});
     }
     const Paint grid = Paint::solid(kGrid);
     for (float y : {area.y + area.h, area.y + area.h / 2, area.y}) line(target, grid, stroke_of(hair), t, area.x, y, right, y);
     for (std::uint64_t i = 1; i < n; ++i) {
-      const float x = px_x(area, b[i]);
+      const float x = area_x(area, b[i]);
       line(target, grid, stroke_of(hair), t, x, area.y, x, area.y + area.h);
     }
     for (int k = 1; k <= 7; ++k) {
@@ -347,9 +343,9 @@ void CurveEditor::draw(Pixmap& target, const Rect& rect, const Transform& t,
       for (std::size_t k = 0; k < steps.size(); ++k) {
         const auto [u, y] = steps[k][h];
         if (k == 0) {
-          pb.move_to(px_x(area, u), px_y(area, y));
+          pb.move_to(area_x(area, u), area_y(area, y));
         } else {
-          pb.line_to(px_x(area, u), px_y(area, y));
+          pb.line_to(area_x(area, u), area_y(area, y));
         }
       }
       if (auto p = std::move(pb).finish())
@@ -380,16 +376,16 @@ void CurveEditor::draw(Pixmap& target, const Rect& rect, const Transform& t,
     const Color c = with_alpha(kLive, lv->active ? 0.95f : 0.55f);
     const auto at = lv->active ? lv->positions
                                : handles(morphed(osc.a, osc.b, num::clamp(lv->morph, 0.0f, 1.0f)), osc.points);
-    for (const auto& [u, y] : at) displays::disc(target, c, t, px_x(area, u), px_y(area, y), 2.5f);
+    for (const auto& [u, y] : at) displays::disc(target, c, t, area_x(area, u), area_y(area, y), 2.5f);
   }
 
   // Foreground: the other curve's handles, then the edited curve's halos and handles.
   std::optional<Target> active = v.drag ? v.drag : v.hover;
   for (const auto& [u, y] : handles(other, osc.points))
-    displays::disc(target, with_alpha(other_colour, 0.6f), t, px_x(area, u), px_y(area, y), 2.0f);
+    displays::disc(target, with_alpha(other_colour, 0.6f), t, area_x(area, u), area_y(area, y), 2.0f);
   const auto hs = handles(edited, osc.points);
   for (std::uint64_t i = 0; i < hs.size(); ++i) {
-    const float x = px_x(area, hs[i].first), y = px_y(area, hs[i].second);
+    const float x = area_x(area, hs[i].first), y = area_y(area, hs[i].second);
     const HaloSize h = halo(area, osc, side, i);
     const bool lit = active && active->kind == Target::Kind::Halo && active->index == i;
     if (h.seg_walk > 0 || h.y_walk > 0 || lit)
@@ -407,16 +403,16 @@ void CurveEditor::draw(Pixmap& target, const Rect& rect, const Transform& t,
   const float l1 = std::fabs(osc.morph.lfo1_depth), l2 = std::fabs(osc.morph.lfo2_depth);
   const auto range = [&](float lo, float hi, float y, Color c) {
     if (!(hi - lo >= 0.0001f)) return;
-    line(target, Paint::solid(c), stroke_of(2), t, px_x(area, num::clamp(lo, 0.0f, 1.0f)), y,
-         px_x(area, num::clamp(hi, 0.0f, 1.0f)), y);
+    line(target, Paint::solid(c), stroke_of(2), t, area_x(area, num::clamp(lo, 0.0f, 1.0f)), y,
+         area_x(area, num::clamp(hi, 0.0f, 1.0f)), y);
   };
   range(num::min(mo, mo + e), num::max(mo, mo + e), rect.y + 20, kEnvRange);
   range(mo - l1, mo + l1, rect.y + 24, kLfo1Range);
   range(mo - l2, mo + l2, rect.y + 28, kLfo2Range);
-  const float tick = px_x(area, num::clamp(mo, 0.0f, 1.0f));
+  const float tick = area_x(area, num::clamp(mo, 0.0f, 1.0f));
   line(target, Paint::solid(kStatus), stroke_of(1.5f), t, tick, rect.y + 18, tick, rect.y + 30);
   if (lv) {
-    const float xl = px_x(area, num::clamp(lv->morph, 0.0f, 1.0f));
+    const float xl = area_x(area, num::clamp(lv->morph, 0.0f, 1.0f));
     quillframe_core::paint::PathBuilder pb;
     pb.move_to(xl, rect.y + 31);
     pb.line_to(xl + 3.5f, rect.y + 36);
