@@ -36,9 +36,6 @@ const Color kLiveBar = colour(pal::LIVE.alpha(153 / 255.0));
 const Color kLive = colour(pal::LIVE);
 const Color kGrBar = colour(pal::AMBER);
 constexpr Color kPressed{1, 1, 1, 0.06f};
-// The lamp's glow: discs from the outside in, (radius, alpha).
-constexpr float kLampGlow[6][2] = {{5.5f, 0.03f}, {4.9f, 0.06f}, {4.3f, 0.09f},
-                                   {3.7f, 0.12f}, {3.1f, 0.15f}, {2.5f, 0.18f}};
 
 constexpr std::size_t kGainValue = static_cast<std::size_t>(Value::GainReduction);
 constexpr std::size_t kLiveMorph[2] = {static_cast<std::size_t>(Value::Morph1),
@@ -104,12 +101,31 @@ void disc(Pixmap& target, Color c, const Transform& transform, float x, float y,
 }
 
 void lamp(Pixmap& target, const Rect& rect, bool lit, const Transform& transform) {
-  const float cx = rect.x + 6, cy = rect.y + rect.h / 2;
-  const Color on = colour(pal::LAMP_ON);
+  const float cx = rect.x + static_cast<float>(pal::LAMP_INSET), cy = rect.y + rect.h / 2;
   if (lit) {
-    for (const auto& [r, a] : kLampGlow) disc(target, Color{on.r, on.g, on.b, a}, transform, cx, cy, r);
+    for (const pal::Disc& glow : pal::LAMP_GLOW)
+      disc(target, colour(pal::LAMP_ON.alpha(glow.alpha)), transform, cx, cy, static_cast<float>(glow.radius));
   }
-  disc(target, lit ? on : colour(pal::LAMP_OFF), transform, cx, cy, 1.9f);
+  disc(target, colour(lit ? pal::LAMP_ON : pal::LAMP_OFF), transform, cx, cy, static_cast<float>(pal::LAMP_CORE));
+}
+
+orvane_ui::scope::Scope scope() {
+  orvane_ui::scope::Scope s;
+  s.n = 384;
+  s.stride = 4;
+  s.interval_ms = 30;
+  s.style.dashed = false;
+  s.style.glow = LIVE_GLOW;
+  s.style.opacity = 1.0f;
+  s.style.width = 1.3f;
+  s.style.r = pal::LIVE.r;
+  s.style.g = pal::LIVE.g;
+  s.style.b = pal::LIVE.b;
+  s.range = 1.0f;
+  s.fraction = 0.25f;
+  s.centre_line = true;
+  s.centre_colour = {pal::TRACK.r, pal::TRACK.g, pal::TRACK.b, 255};
+  return s;
 }
 
 MeterStyle meter_style() {
@@ -240,7 +256,7 @@ void install(EditorState& state, const SharedView& view) {
   state.live.style = meter_style();
   state.set_meter_source(OUTPUT, quillframe::editor::live::MeterSource::output());
   state.set_widget(SCOPE, [](EditorState&) -> std::unique_ptr<quillframe::widget::EditorWidget> {
-    return std::make_unique<orvane_ui::scope::Scope>(orvane_ui::scope::Scope::product());
+    return std::make_unique<orvane_ui::scope::Scope>(scope());
   });
 }
 

@@ -15,6 +15,7 @@
 #include "brontalune/src/curve_editor.h"
 #include "brontalune/src/faceplate.h"
 #include "brontalune/src/lettering.h"
+#include "orvane-ui/scope.h"
 #include "quillframe-core/paint.h"
 #include "quillframe-core/meter.h"
 #include "quillframe/widget.h"
@@ -73,6 +74,12 @@ void lamp(Pixmap& target, const Rect& rect, bool lit, const Transform& transform
 
 // The look of the faceplate's level meters.
 quillframe_core::telemetry::MeterStyle meter_style();
+// The glow of what the engine plays: the scope's line and the live curve of
+// a sounding voice.
+inline constexpr orvane_ui::trace::Glow LIVE_GLOW{2.5f, 2.0f, 0.75f, 0.3f};
+// The oscilloscope: 384 samples, one in four of the ring, at most every
+// 30 ms, a glowing line over a centre line.
+orvane_ui::scope::Scope scope();
 
 using GlassText = std::string (*)(const View&, const EditorState&);
 
