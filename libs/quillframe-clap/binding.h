@@ -16,6 +16,7 @@
 //            void param_flush(const abi::InputEvents*, const abi::OutputEvents*)
 //   state:   Status save(const abi::OutputStream&); Status load(const abi::InputStream&)
 //   timer:   void on_timer(abi::clap_id)
+//   void on_main_thread()                                        the host's call back
 // and, when offers("clap.gui") can be true, the gui members used below.
 #pragma once
 
@@ -212,7 +213,9 @@ class Binding {
     }
     return nullptr;
   }
-  static void on_main_thread(const abi::Plugin*) noexcept {}
+  static void on_main_thread(const abi::Plugin* p) noexcept {
+    guarded(p, "on_main_thread", 0, [](I& i) { return i.on_main_thread(), 0; });
+  }
 
   // Used by the constant port answers: the instance must be ready, and a null
   // info pointer is reported naming its record.
