@@ -9,6 +9,7 @@
 //   Status activate(double rate, uint32_t min, uint32_t max)
 //   void deactivate(); bool start_processing(); void stop_processing(); void reset();
 //   ProcessOutcome process(const abi::Process&)
+//   void on_main_thread()                                       the host's callback
 //   params:  uint32_t param_count(); bool param_info(uint32_t, abi::ParamInfo&);
 //            bool param_get(abi::clap_id, double&);
 //            Status param_to_text(abi::clap_id, double, char*, uint32_t);
@@ -16,7 +17,6 @@
 //            void param_flush(const abi::InputEvents*, const abi::OutputEvents*)
 //   state:   Status save(const abi::OutputStream&); Status load(const abi::InputStream&)
 //   timer:   void on_timer(abi::clap_id)
-//   void on_main_thread()                                        the host's call back
 // and, when offers("clap.gui") can be true, the gui members used below.
 #pragma once
 

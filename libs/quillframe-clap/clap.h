@@ -71,7 +71,7 @@ class MainThread {
     request_flush_if_needed();
   }
 
-  // The host's call back on the main thread: the tick, while the window
+  // The host's callback on the main thread: the tick, while the window
   // lives on callbacks for want of a host timer.
   void on_main_thread() {
     if (callbacks) on_timer();
