@@ -44,7 +44,6 @@ using quillframe_core::paint::Pixmap;
 using quillframe_core::paint::Transform;
 using quillframe_model::preset::FactoryPreset;
 
-inline constexpr float kTextSize = 11;
 inline constexpr float kRowHeight = 18;
 inline constexpr float kMenuWidth = 150;
 inline constexpr float kConfirmW = 260, kConfirmH = 74;
