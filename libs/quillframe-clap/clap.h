@@ -39,6 +39,21 @@ inline constexpr char kBusy[] = "editor state is busy";
 // usable home or data folder): presets then live in memory only.
 inline constexpr char kPresetsNotKept[] = "User presets can't be kept: no home folder was found";
 
+// The editor side of an instance as the plug-in sets it up: the link over the
+// parameters' defaults (kRingEvents events, the product's display frame),
+// the editor state over its editor end with the product identity, and the
+// link's audio end. Presets come after (new_main_thread).
+template <QuillframePlugin P>
+std::pair<typename P::Editor, quillframe_bridge::native::EngineEnd> new_editor() {
+  const auto table = P::params();
+  std::vector<float> defaults(table.size());
+  for (std::size_t i = 0; i < table.size(); ++i) defaults[i] = table[i].default_value;
+  auto [ui, end] = quillframe_bridge::native::bridge_with_frame(defaults, kRingEvents, P::FRAME_WORDS);
+  typename P::Editor editor = P::state(std::make_unique<quillframe_bridge::native::UiLink>(std::move(ui)));
+  editor.presets.app = quillframe_model::preset::AppVersion{P::NAME, P::VERSION};
+  return {std::move(editor), std::move(end)};
+}
+
 template <QuillframePlugin P>
 class MainThread {
  public:
@@ -267,15 +282,9 @@ class Clap {
     return std::make_shared<Shared>(std::move(ids).value());
   }
 
-  // Defaults, the link, the editor state with the product identity and its
-  // presets, then the audio end of the link.
+  // The editor side (new_editor) with its presets, then the audio end of the link.
   static MainThread<P> new_main_thread(HostRef host, std::shared_ptr<Shared> shared) {
-    const auto table = P::params();
-    std::vector<float> defaults(table.size());
-    for (std::size_t i = 0; i < table.size(); ++i) defaults[i] = table[i].default_value;
-    auto [ui, end] = quillframe_bridge::native::bridge_with_frame(defaults, kRingEvents, P::FRAME_WORDS);
-    Editor editor = P::state(std::make_unique<quillframe_bridge::native::UiLink>(std::move(ui)));
-    editor.presets.app = quillframe_model::preset::AppVersion{P::NAME, P::VERSION};
+    auto [editor, end] = new_editor<P>();
     std::unique_ptr<quillframe::presets::PresetStore> store = P::preset_store();
     if (!store) store = std::make_unique<quillframe::presets::MemoryStore>(std::string(kPresetsNotKept));
     editor.set_presets(std::move(store), P::factory());
