@@ -1,8 +1,7 @@
 // An idle editor window's tick, at zoom 1 and 2: the host timer's call into
-// the product's open editor window (servicing the X connection, the window's
-// own timer, the editor view's tick and the redraw check) with nothing
-// changed, so nothing is drawn. The window ticks the view at most once per
-// 8 ms, so each timed tick follows a 9 ms pause, as a host's 16 ms timer
+// the product's open editor window (servicing the X connection, the editor
+// view's tick and the redraw check) with nothing changed, so nothing is
+// drawn. Each timed tick follows a 9 ms pause, as a host's 16 ms timer
 // would find it. Runs on a private X server; skips without Xvfb.
 #include <benchmark/benchmark.h>
 
@@ -48,8 +47,8 @@ void IdleWindowTick(benchmark::State& st) {
   const window::EmbedOptions options{"Brontalune", {1120, 570}, zoom, false, true, 1.0};
   const std::string name = *display;
   auto opener = [name](std::uint64_t p, const quillframe_host_native::shell::Settings& s,
-                       quillframe_host_native::shell::Builder b) {
-    return quillframe_host_native::shell::open_x11(p, s, std::move(b), name.c_str());
+                       quillframe_host_native::shell::Builder& b) {
+    return quillframe_host_native::shell::open_x11(p, s, b, name.c_str());
   };
   auto w = window::open_embedded<quillframe::editor::EditorView>(parent, options, main.editor,
                                                                  BrontalunePlugin::ui().raster(), opener);

@@ -6,6 +6,15 @@
 # as "NAME/header.h" (libs/) or "brontalune/part/header.h" (product). With
 # BRONTALUNE_FUZZ, every fuzz/STEM.cpp is a libFuzzer program fuzz_STEM, its
 # seeds in fuzz/corpus/STEM/.
+# Test programs in a sanitizer build compile without optimisation: the code
+# under test keeps the build's -O1, and the tests' own files, heavy with
+# template instantiations, build in about half the time.
+function(brontalune_test_program target)
+  if(BRONTALUNE_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 function(add_component name)
   cmake_parse_arguments(C "" "" "DEPS;TEST_DEPS;FUZZ_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -24,6 +33,7 @@ function(add_component name)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${name} ${C_TEST_DEPS} GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name}_tests PRIVATE BRONTALUNE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    brontalune_test_program(${name}_tests)
     add_test(NAME ${name} COMMAND ${name}_tests)
   endif()
 

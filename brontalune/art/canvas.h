@@ -11,11 +11,16 @@
 #include <string_view>
 #include <vector>
 
+#include "brontalune/art/palette.h"
+
 namespace brontalune::art {
 
+// Channels 0..1 as cairo takes them.
 struct Rgb {
-  double r, g, b, a = 1.0;
-  static constexpr Rgb u8(int r, int g, int b, double a = 1.0) { return {r / 255.0, g / 255.0, b / 255.0, a}; }
+  double r = 0, g = 0, b = 0, a = 1.0;
+  constexpr Rgb() = default;
+  constexpr Rgb(double r, double g, double b, double a = 1.0) : r(r), g(g), b(b), a(a) {}
+  constexpr Rgb(palette::Colour c) : Rgb(c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a) {}  // NOLINT: implicit
   constexpr Rgb alpha(double x) const { return {r, g, b, x}; }
 };
 

@@ -152,7 +152,7 @@ void key(Canvas& c, const KeySpot& k) {
     if (name == "points_up") c.fill({cx - t / 2, cy - half, t, 2 * half}, pal::KEY_LABEL);
     return;
   }
-  if (k.lamp) lamp_well(c, b.x + 6, b.cy());
+  if (k.lamp) lamp_well(c, b.x + pal::LAMP_INSET, b.cy());
   const Box text = k.lamp ? Box{b.x + 11, b.y, b.w - 13, b.h} : Box{b.x + 3, b.y, b.w - 6, b.h};
   if (name == "edit_a" || name == "edit_b") {
     c.text_in(k.at.label, text, 10.5, name == "edit_a" ? pal::CURVE_A : pal::CURVE_B, 0, 8);
@@ -186,7 +186,8 @@ void emblem(Canvas& c, double x, double y, double w, double h) {
   }
   cairo_set_line_width(cr, 1.2);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  cairo_set_source_rgba(cr, pal::CURVE_A.r, pal::CURVE_A.g, pal::CURVE_A.b, 0.9);
+  const Rgb ink = pal::CURVE_A.alpha(0.9);
+  cairo_set_source_rgba(cr, ink.r, ink.g, ink.b, ink.a);
   cairo_stroke(cr);
   for (const auto& p : kPoints) {
     const double cx = x + p[0] * w, cy = y + p[1] * h;

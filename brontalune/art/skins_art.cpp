@@ -62,10 +62,10 @@ void draw_knob_body(Canvas& c, double d) {
   // Shadow, skirt, cap and its dished top.
   c.disc(cx, cy + 0.06 * d, 0.74 * r, pal::SHADOW.alpha(0.18));
   c.disc(cx, cy + 0.04 * d, 0.70 * r, pal::SHADOW.alpha(0.45));
-  disc_vertical(c, cx, cy, 0.70 * r, Rgb::u8(40, 38, 36), Rgb::u8(20, 19, 18));
-  disc_vertical(c, cx, cy, 0.62 * r, Rgb::u8(96, 92, 86), Rgb::u8(46, 44, 41));
+  disc_vertical(c, cx, cy, 0.70 * r, pal::KNOB_SKIRT_TOP, pal::KNOB_SKIRT_BOTTOM);
+  disc_vertical(c, cx, cy, 0.62 * r, pal::KNOB_CAP_TOP, pal::KNOB_CAP_BOTTOM);
   ring(c, cx, cy, 0.62 * r - c.px() / 2, c.px(), pal::SHADOW.alpha(0.6));
-  disc_vertical(c, cx, cy, 0.50 * r, Rgb::u8(62, 59, 55), Rgb::u8(78, 75, 70));
+  disc_vertical(c, cx, cy, 0.50 * r, pal::KNOB_DISH_TOP, pal::KNOB_DISH_BOTTOM);
   ring(c, cx, cy, 0.60 * r - c.px(), c.px(), pal::HIGHLIGHT.alpha(0.16), -60, 60);
 }
 
@@ -77,21 +77,19 @@ void draw_knob_pointer(Canvas& c, double d) {
 }
 
 void draw_key(Canvas& c, double w, double h, bool lit) {
-  const double lx = 6, ly = h / 2;
+  const double lx = pal::LAMP_INSET, ly = h / 2;
   if (!lit) {
-    c.disc(lx, ly, 1.9, pal::LAMP_OFF);
+    c.disc(lx, ly, pal::LAMP_CORE, pal::LAMP_OFF);
     c.disc(lx - 0.5, ly - 0.6, 0.6, pal::HIGHLIGHT.alpha(0.12));
     return;
   }
   // A little rounder than the printed face, so the corners stay clear.
-  c.fill_rounded({0, 0, w, h}, key_radius(h) + 1, Rgb::u8(255, 240, 214, 0.055));
+  c.fill_rounded({0, 0, w, h}, key_radius(h) + 1, pal::KEY_LIT);
   c.hrule(key_radius(h), w - key_radius(h), c.px(), pal::LAMP_ON.alpha(0.16));
-  // The lamp as the product's own lamp keys light theirs: six glow discs,
-  // then the core.
-  const double radii[] = {5.5, 4.9, 4.3, 3.7, 3.1, 2.5};
-  for (int k = 0; k < 6; ++k) c.disc(lx, ly, radii[k], pal::LAMP_ON.alpha(0.03 * (k + 1)));
-  c.disc(lx, ly, 1.9, pal::LAMP_ON);
-  c.disc(lx - 0.3, ly - 0.4, 0.7, Rgb::u8(236, 255, 244, 0.8));
+  // The lamp as the product's own lamp keys light theirs.
+  for (const pal::Disc& glow : pal::LAMP_GLOW) c.disc(lx, ly, glow.radius, pal::LAMP_ON.alpha(glow.alpha));
+  c.disc(lx, ly, pal::LAMP_CORE, pal::LAMP_ON);
+  c.disc(lx - 0.3, ly - 0.4, 0.7, pal::LAMP_GLINT);
 }
 
 void draw_fader_track(Canvas& c) {
@@ -111,8 +109,8 @@ void draw_fader_track(Canvas& c) {
 void draw_fader_cap(Canvas& c) {
   constexpr double w = 18, h = 10.8;
   const Box body{0.5, 0.5, w - 1, h - 1};
-  c.fill_rounded_vertical(body, 2.5, Rgb::u8(118, 113, 105), Rgb::u8(64, 61, 57));
-  c.outline_rounded(body, 2.5, Rgb::u8(10, 10, 9, 0.9));
+  c.fill_rounded_vertical(body, 2.5, pal::CAP_TOP, pal::CAP_BOTTOM);
+  c.outline_rounded(body, 2.5, pal::CAP_EDGE);
   c.hrule(body.x + 2, body.right() - 2, body.y + c.px(), pal::HIGHLIGHT.alpha(0.22));
   const double mid = h / 2;
   c.fill({3, mid - 0.65 + 1.3, w - 6, c.px()}, pal::SHADOW.alpha(0.5));

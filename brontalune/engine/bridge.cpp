@@ -222,8 +222,8 @@ void BrontaluneEngine::render_piece(std::span<float> left, std::span<float> righ
 void BrontaluneEngine::build_frame() {
   CurveFrame& f = buffers_->frame;
   const bool sounding = synth_->last_sounding();
-  f.set(0, sounding ? 1.0f : 0.0f);
-  f.set(1, sounding ? static_cast<float>(synth_->stack(*synth_->last_voice()).key) : 0.0f);
+  f.set(CurveFrame::kSounding, sounding ? CurveFrame::kSet : 0.0f);
+  f.set(CurveFrame::kKey, sounding ? static_cast<float>(synth_->stack(*synth_->last_voice()).key) : 0.0f);
   constexpr double kPerPhase = 1.0 / 4294967296.0;
   for (std::size_t o = 0; o < synth::kOscillators; ++o) {
     const synth::DisplayLane& lane = synth_->lanes()[o];
@@ -237,7 +237,7 @@ void BrontaluneEngine::build_frame() {
         f.set(b + at + i, lp.eval(static_cast<std::uint32_t>(i) << 24));
     };
     sample(lane.current, CurveFrame::kCurve);
-    f.set(b + CurveFrame::kHasPair, lane.has_pair ? 1.0f : 0.0f);
+    f.set(b + CurveFrame::kHasPair, lane.has_pair ? CurveFrame::kSet : 0.0f);
     if (lane.has_pair) {
       sample(lane.pair[0], CurveFrame::kPairFirst);
       sample(lane.pair[1], CurveFrame::kPairSecond);

@@ -27,13 +27,17 @@ using quillframe_bridge::engine::Transport;
 using quillframe_bridge::engine::ValueSink;
 using synth::Patch;
 
-// The display frame: 32-bit floats stored as their bits. Words 0 and 1 tell
-// whether the newest voice sounds and its key; each oscillator then holds
-// kOscWords words from base(o) laid out by the offsets below.
+// The display frame: 32-bit floats stored as their bits. Words kSounding and
+// kKey tell whether the newest voice sounds and its key; each oscillator then
+// holds kOscWords words from base(o) laid out by the offsets below. A flag
+// word is written as kSet or 0; readers take it through is_set.
 struct CurveFrame {
   static constexpr std::size_t kWords = 1574;
   static constexpr std::size_t kOscWords = 786;
   static constexpr std::size_t kSamples = 256;  // curve samples at phases i x 2^24
+  static constexpr std::size_t kSounding = 0;   // a flag
+  static constexpr std::size_t kKey = 1;        // 0..127, 0 while nothing sounds
+  static constexpr float kSet = 1.0f;
   static constexpr std::size_t kMorph = 0;
   static constexpr std::size_t kSegments = 1;
   static constexpr std::size_t kStarts = 2;       // 7 segment starts, fractions of a cycle
@@ -46,6 +50,7 @@ struct CurveFrame {
   std::array<std::uint32_t, kWords> words{};
 
   static constexpr std::size_t base(std::size_t osc) { return 2 + kOscWords * osc; }
+  static constexpr bool is_set(float flag) { return flag > 0.5f; }
 
   // A published frame; words it lacks read as 0.
   static CurveFrame from_words(std::span<const std::uint32_t> words);
@@ -53,13 +58,13 @@ struct CurveFrame {
   float at(std::size_t word) const;
   void set(std::size_t word, float value);
 
-  bool sounding() const { return at(0) == 1.0f; }
-  float key() const { return at(1); }
+  bool sounding() const { return is_set(at(kSounding)); }
+  float key() const { return at(kKey); }
   float morph(std::size_t osc) const { return at(base(osc) + kMorph); }
   float segments(std::size_t osc) const { return at(base(osc) + kSegments); }
   float start(std::size_t osc, std::size_t segment) const { return at(base(osc) + kStarts + segment); }
   float curve(std::size_t osc, std::size_t i) const { return at(base(osc) + kCurve + i); }
-  bool has_pair(std::size_t osc) const { return at(base(osc) + kHasPair) == 1.0f; }
+  bool has_pair(std::size_t osc) const { return is_set(at(base(osc) + kHasPair)); }
   // which 0: the curve at the lower morph end, 1: the upper.
   float pair(std::size_t osc, std::size_t which, std::size_t i) const {
     return at(base(osc) + (which == 0 ? kPairFirst : kPairSecond) + i);
@@ -147,5 +152,6 @@ class BrontaluneEngine : public quillframe_bridge::engine::EngineDefaults {
 };
 
 static_assert(quillframe_bridge::engine::Engine<BrontaluneEngine>);
+static_assert(CurveFrame::base(2) == CurveFrame::kWords, "two oscillators fill the frame");
 
 }  // namespace brontalune_engine::bridge

@@ -33,7 +33,7 @@ struct BrontalunePlugin {
   static constexpr std::string_view VERSION = "0.1.7";
   static constexpr std::array<std::string_view, 3> FEATURES = {"instrument", "synthesizer", "stereo"};
   // Words of the engine's display frame.
-  static constexpr std::size_t FRAME_WORDS = 1574;
+  static constexpr std::size_t FRAME_WORDS = brontalune_engine::bridge::CurveFrame::kWords;
   static inline const std::string_view BUILD = build_id();
 
   static std::span<const quillframe_model::param::ParamSpec> params() { return brontalune::PARAMS; }

@@ -40,9 +40,6 @@ std::uint64_t y_point(std::uint64_t h, std::uint64_t m, bool closed) {
   return closed ? 0 : 7;
 }
 
-float pixel_x(const Rect& area, float u) { return area.x + u * area.w; }
-float pixel_y(const Rect& area, float v) { return area.y + (1.0f - v) / 2.0f * area.h; }
-
 std::string handle_name(std::uint64_t h, std::uint64_t m) {
   if (h == 0) return "start";
   if (h > m) return "end";
@@ -64,7 +61,16 @@ void View::set_osc(std::uint32_t o) {
   selection.reset();
 }
 
+View View::following(std::uint16_t page) const {
+  View v = *this;
+  if (page != osc) v.set_osc(page);
+  return v;
+}
+
 Rect curve_area(const Rect& c) { return {c.x + 14, c.y + 42, c.w - 28, c.h - 54}; }
+
+float area_x(const Rect& area, float u) { return area.x + u * area.w; }
+float area_y(const Rect& area, float v) { return area.y + (1.0f - v) / 2.0f * area.h; }
 
 std::uint64_t used(std::uint64_t points) { return inner(points) + 1; }
 
@@ -124,7 +130,7 @@ std::optional<Target> target_at(const Rect& area, const OscPatch& osc, Side side
   const auto hs = handles(curve, osc.points);
   std::vector<Point> pix;
   pix.reserve(hs.size());
-  for (const auto& [u, v] : hs) pix.push_back({pixel_x(area, u), pixel_y(area, v)});
+  for (const auto& [u, v] : hs) pix.push_back({area_x(area, u), area_y(area, v)});
 
   // Nearest handle by the larger axis distance; the lowest index wins ties.
   std::optional<std::uint64_t> nearest;
@@ -349,7 +355,7 @@ void EditorBinding::drag_start(Edit& edit, const OscPatch& osc) {
     case Target::Kind::Handle: {
       const auto hs = handles(curve_of(osc, side), osc.points);
       const auto& [u, v] = hs.at(h);
-      grab = GrabHandle{h, {pixel_x(area, u), pixel_y(area, v)}};
+      grab = GrabHandle{h, {area_x(area, u), area_y(area, v)}};
       view->borrow_mut()->drag = Target::handle(h);
       break;
     }
@@ -359,8 +365,8 @@ void EditorBinding::drag_start(Edit& edit, const OscPatch& osc) {
       const HaloSize size = halo(area, osc, side, h);
       // Start from where the current depths put the halo edge on the pressed
       // side, so the depths continue from their values.
-      const float sx = press_pos.x < pixel_x(area, u) ? -size.seg_walk : size.seg_walk;
-      const float sy = press_pos.y < pixel_y(area, v) ? -size.y_walk : size.y_walk;
+      const float sx = press_pos.x < area_x(area, u) ? -size.seg_walk : size.seg_walk;
+      const float sy = press_pos.y < area_y(area, v) ? -size.y_walk : size.y_walk;
       grab = GrabHalo{press->x, press->y, press->rising, h,
                       {x_scale(osc, side, h, area.w) * sx, area.h * sy * 0.5f}};
       view->borrow_mut()->drag = press;

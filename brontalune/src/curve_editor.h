@@ -63,6 +63,9 @@ struct View {
   Side edited_side() const { return (side & 1u) != 0 ? Side::B : Side::A; }
   // Shows oscillator 1 for any non-zero argument, else 0, and drops the selection.
   void set_osc(std::uint32_t o);
+  // This view once it follows the "osc" page group to `page`: that page's
+  // oscillator, without the selection when the oscillator changes.
+  View following(std::uint16_t page) const;
 };
 
 using SharedView = quillframe_base::Shared<View>;
@@ -83,6 +86,10 @@ using Grab = std::variant<GrabHandle, GrabHalo>;
 // The curve area of a control rectangle: inset 14 left and right, 42 at the
 // top, 12 at the bottom.
 Rect curve_area(const Rect& control);
+// Where a curve position u (0 to 1 of the cycle) and a Y value v (+1 at the
+// top edge, -1 at the bottom) lie on the curve area, logical pixels.
+float area_x(const Rect& area, float u);
+float area_y(const Rect& area, float v);
 
 // Segments in use: min(points, 6) + 1.
 std::uint64_t used(std::uint64_t points);

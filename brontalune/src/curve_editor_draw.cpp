@@ -21,26 +21,27 @@ using orvane_ui::trace::TraceStyle;
 
 namespace {
 
-constexpr std::size_t kFrameWords = 1574;
-constexpr std::size_t kOscWords = 786;
-constexpr std::size_t kSamples = 256;
+using brontalune_engine::bridge::CurveFrame;
+using displays::colour;
+namespace pal = palette;
+
+// Lanes are sampled as the engine samples the curves of its display frame,
+// so the live curve lies over them.
+constexpr std::size_t kSamples = CurveFrame::kSamples;
 // Lanes are compiled as if played at 2^20 of a cycle per sample (4096
 // samples a cycle), fine enough that no drawn segment collapses.
 constexpr std::uint32_t kLaneIncrement = 1u << 20;
 
-constexpr Color rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b, float alpha = 1) {
-  return {r / 255.0f, g / 255.0f, b / 255.0f, alpha};
-}
-constexpr Color kCurveA = rgb(232, 220, 192);
-constexpr Color kCurveB = rgb(183, 166, 224);
-constexpr Color kGrid = rgb(42, 48, 56);
-constexpr Color kSelection = rgb(36, 44, 54);
-constexpr Color kMorphPath = rgb(201, 206, 214, 0.35f);
-constexpr Color kLive = rgb(111, 224, 196);
-constexpr Color kEnvRange = rgb(232, 162, 60);
-constexpr Color kLfo1Range = rgb(76, 200, 224);
-constexpr Color kLfo2Range = rgb(224, 108, 154);
-constexpr Color kStatus = rgb(201, 206, 214);
+const Color kCurveA = colour(pal::CURVE_A);
+const Color kCurveB = colour(pal::CURVE_B);
+const Color kGrid = colour(pal::GRID);
+const Color kSelection = colour(pal::SELECTION);
+const Color kMorphPath = colour(pal::INK.alpha(0.35f));
+const Color kLive = colour(pal::LIVE);
+const Color kEnvRange = colour(pal::AMBER);
+const Color kLfo1Range = colour(pal::LFO_1);
+const Color kLfo2Range = colour(pal::LFO_2);
+const Color kStatus = colour(pal::INK);
 constexpr float kLaneAlpha = 0.14f;
 
 Color with_alpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
@@ -55,23 +56,14 @@ TraceStyle style(bool dashed, std::optional<Glow> glow, float opacity) {
   s.glow = glow;
   s.opacity = opacity;
   s.width = dashed ? 1.2f : 1.3f;
-  s.r = 111;
-  s.g = 224;
-  s.b = 196;
+  s.r = pal::LIVE.r;
+  s.g = pal::LIVE.g;
+  s.b = pal::LIVE.b;
   return s;
 }
 const TraceStyle kSpreadEnds = style(true, std::nullopt, 0.6f);
-const TraceStyle kSounding = style(false, Glow{2.5f, 2.0f, 0.75f, 0.3f}, 0.95f);
+const TraceStyle kSounding = style(false, displays::LIVE_GLOW, 0.95f);
 const TraceStyle kQuiet = style(false, std::nullopt, 0.55f);
-
-// Area pixels of a curve position u and a Y value v.
-float px_x(const Rect& area, float u) { return area.x + u * area.w; }
-float px_y(const Rect& area, float v) { return area.y + (1 - v) / 2 * area.h; }
-
-void dot(Pixmap& target, Color c, const Transform& t, float x, float y, float r) {
-  if (auto p = quillframe_core::paint::PathBuilder::from_circle(x, y, r))
-    quillframe_core::paint::fill_path(target, *p, Paint::solid(c), quillframe_core::paint::FillRule::Winding, t);
-}
 
 void fill(Pixmap& target, Color c, const Transform& t, const Rect& r) {
   quillframe_core::paint::fill_rect(target, r, Paint::solid(c), t);
@@ -81,6 +73,45 @@ Stroke stroke_of(float width) {
   Stroke s;
   s.width = width;
   return s;
+}
+
+// A walk halo's box, kept to the control's rectangle: the part inside is
+// filled, and the box's own edges are outlined (a hairline) where they lie
+// inside by at least half the line, stopping where the control cuts the box.
+void halo_box(Pixmap& target, const Transform& t, const Rect& box, const Rect& clip, float hair, Color inside,
+              Color edge) {
+  const float l = num::max(box.x, clip.x), top = num::max(box.y, clip.y);
+  const float r = num::min(box.x + box.w, clip.x + clip.w), bottom = num::min(box.y + box.h, clip.y + clip.h);
+  if (!(l < r && top < bottom)) return;
+  const float half = hair / 2;
+  // Side k runs from corner k to corner k + 1: top, right, bottom, left.
+  const bool kept[4] = {box.y >= clip.y + half, box.x + box.w <= clip.x + clip.w - half,
+                        box.y + box.h <= clip.y + clip.h - half, box.x >= clip.x + half};
+  const Paint paint = Paint::solid(edge);
+  if (kept[0] && kept[1] && kept[2] && kept[3]) {
+    fill(target, inside, t, box);
+    if (auto p = quillframe_core::paint::PathBuilder::from_rect(box))
+      quillframe_core::paint::stroke_path(target, *p, paint, stroke_of(hair), t);
+    return;
+  }
+  fill(target, inside, t, Rect{l, top, r - l, bottom - top});
+  const Point corners[4] = {{l, top}, {r, top}, {r, bottom}, {l, bottom}};
+  // Start after a cut side, so that each run of kept sides is one open line.
+  std::size_t cut = 0;
+  while (kept[cut]) ++cut;
+  quillframe_core::paint::PathBuilder pb;
+  bool open = false;
+  for (std::size_t j = 1; j <= 4; ++j) {
+    const std::size_t k = (cut + j) % 4;
+    if (!kept[k]) {
+      open = false;
+      continue;
+    }
+    if (!open) pb.move_to(corners[k].x, corners[k].y);
+    open = true;
+    pb.line_to(corners[(k + 1) % 4].x, corners[(k + 1) % 4].y);
+  }
+  if (auto p = std::move(pb).finish()) quillframe_core::paint::stroke_path(target, *p, paint, stroke_of(hair), t);
 }
 
 // 257 samples of a compiled lane; the last at the very end of the cycle.
@@ -132,21 +163,25 @@ void copy_in(Pixmap& p, const Aligned& a, const Still& s) {
                 static_cast<std::size_t>(x1 - x0) * 4);
 }
 
-std::optional<Live> live_of(const std::vector<float>& f, std::size_t o) {
-  const std::size_t b = 2 + kOscWords * o;
+Live live_of(std::span<const float, CurveFrame::kWords> f, std::size_t o) {
+  using F = CurveFrame;
+  const std::size_t b = F::base(o);
+  const auto curve = [&](std::size_t at, std::array<float, kSamples>& out) {
+    std::copy_n(f.begin() + static_cast<std::ptrdiff_t>(b + at), kSamples, out.begin());
+  };
   Live l;
-  std::size_t n = std::min<std::size_t>(num::sat_cast<std::uint32_t>(f[b + 1]), 7);
+  std::size_t n = std::min<std::size_t>(num::sat_cast<std::uint32_t>(f[b + F::kSegments]), 7);
   if (n == 0) n = 1;
-  std::copy_n(f.begin() + static_cast<std::ptrdiff_t>(b + 9), kSamples, l.samples.begin());
-  if (f[b + 265] > 0.5f) {
+  curve(F::kCurve, l.samples);
+  if (F::is_set(f[b + F::kHasPair])) {
     l.spread.emplace();
-    std::copy_n(f.begin() + static_cast<std::ptrdiff_t>(b + 266), kSamples, l.spread->first.begin());
-    std::copy_n(f.begin() + static_cast<std::ptrdiff_t>(b + 522), kSamples, l.spread->second.begin());
+    curve(F::kPairFirst, l.spread->first);
+    curve(F::kPairSecond, l.spread->second);
   }
-  l.morph = f[b];
-  l.active = f[0] > 0.5f;
-  for (std::size_t i = 0; i < n; ++i) l.positions.emplace_back(f[b + 2 + i], f[b + 778 + i]);
-  l.positions.emplace_back(1.0f, f[b + 778 + n]);
+  l.morph = f[b + F::kMorph];
+  l.active = F::is_set(f[F::kSounding]);
+  for (std::size_t i = 0; i < n; ++i) l.positions.emplace_back(f[b + F::kStarts + i], f[b + F::kYs + i]);
+  l.positions.emplace_back(1.0f, f[b + F::kYs + n]);
   return l;
 }
 
@@ -173,8 +208,8 @@ void polyline(Pixmap& target, Color colour, const Transform& transform, const Re
   if (samples.empty()) return;
   quillframe_core::paint::PathBuilder pb;
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    const float x = area.x + static_cast<float>(i) / kSamples * area.w;
-    const float y = area.y + (1 - num::clamp(samples[i], -1.2f, 1.2f)) / 2 * area.h;
+    const float x = area_x(area, static_cast<float>(i) / kSamples);
+    const float y = area_y(area, num::clamp(samples[i], -1.2f, 1.2f));
     if (i == 0) {
       pb.move_to(x, y);
     } else {
@@ -199,6 +234,7 @@ CurveEditor::CurveEditor(SharedView v)
 
 bool CurveEditor::update(const quillframe::editor::EditorState& state) {
   bool changed = false;
+  // The one place that keeps the View in step with the "osc" page.
   displays::follow_page(state, view);
 
   const Patch p = patch(state.model().values());
@@ -221,11 +257,12 @@ bool CurveEditor::update(const quillframe::editor::EditorState& state) {
   if (live_state.frame_changes != frame_id) {
     frame_id = live_state.frame_changes;
     const auto& f = live_state.frame;
-    if (f.size() >= kFrameWords &&
-        !(frame.size() == kFrameWords && std::equal(frame.begin(), frame.end(), f.begin()))) {
-      frame.assign(f.begin(), f.begin() + kFrameWords);
-      live[0] = live_of(frame, 0);
-      live[1] = live_of(frame, 1);
+    constexpr std::size_t words = CurveFrame::kWords;
+    if (f.size() >= words && !(frame.size() == words && std::equal(frame.begin(), frame.end(), f.begin()))) {
+      frame.assign(f.begin(), f.begin() + words);
+      const std::span<const float, words> whole(frame.data(), words);
+      live[0] = live_of(whole, 0);
+      live[1] = live_of(whole, 1);
       changed = true;
     }
   }
@@ -233,14 +270,15 @@ bool CurveEditor::update(const quillframe::editor::EditorState& state) {
 }
 
 void CurveEditor::trace(Pixmap& target, const Rect& area, const Rect& rect, const Transform& t,
-                        std::span<const float, 256> samples, const TraceStyle& s, std::size_t renderer) {
+                        std::span<const float, CurveFrame::kSamples> samples, const TraceStyle& s,
+                        std::size_t renderer) {
   auto clip = rect.to_physical(t.sx);
   clip.x = num::sat_cast<std::int32_t>(num::round(static_cast<float>(clip.x) + t.tx));
   clip.y = num::sat_cast<std::int32_t>(num::round(static_cast<float>(clip.y) + t.ty));
   std::size_t i = 0;
   const auto to_point = [&](float v) {
-    const float x = (area.x + static_cast<float>(i++) / kSamples * area.w) * t.sx + t.tx;
-    const float y = (area.y + (1 - num::clamp(v, -1.2f, 1.2f)) / 2 * area.h) * t.sy + t.ty;
+    const float x = area_x(area, static_cast<float>(i++) / kSamples) * t.sx + t.tx;
+    const float y = area_y(area, num::clamp(v, -1.2f, 1.2f)) * t.sy + t.ty;
     return TracePoint{x, y};
   };
   quillframe_base::check(renderer < 2, "curve editor: trace renderer out of range");
@@ -280,13 +318,13 @@ void CurveEditor::draw(Pixmap& target, const Rect& rect, const Transform& t,
   if (!restored) {
     ++still_draws;
     if (v.selection && *v.selection <= m) {
-      const float x0 = px_x(area, b[*v.selection]), x1 = px_x(area, b[*v.selection + 1]);
+      const float x0 = area_x(area, b[*v.selection]), x1 = area_x(area, b[*v.selection + 1]);
       fill(target, kSelection, t, Rect{x0, area.y, num::max(x1 - x0, 0.5f), area.h});
     }
     const Paint grid = Paint::solid(kGrid);
     for (float y : {area.y + area.h, area.y + area.h / 2, area.y}) line(target, grid, stroke_of(hair), t, area.x, y, right, y);
     for (std::uint64_t i = 1; i < n; ++i) {
-      const float x = px_x(area, b[i]);
+      const float x = area_x(area, b[i]);
       line(target, grid, stroke_of(hair), t, x, area.y, x, area.y + area.h);
     }
     for (int k = 1; k <= 7; ++k) {
@@ -305,9 +343,9 @@ void CurveEditor::draw(Pixmap& target, const Rect& rect, const Transform& t,
       for (std::size_t k = 0; k < steps.size(); ++k) {
         const auto [u, y] = steps[k][h];
         if (k == 0) {
-          pb.move_to(px_x(area, u), px_y(area, y));
+          pb.move_to(area_x(area, u), area_y(area, y));
         } else {
-          pb.line_to(px_x(area, u), px_y(area, y));
+          pb.line_to(area_x(area, u), area_y(area, y));
         }
       }
       if (auto p = std::move(pb).finish())
@@ -338,25 +376,21 @@ void CurveEditor::draw(Pixmap& target, const Rect& rect, const Transform& t,
     const Color c = with_alpha(kLive, lv->active ? 0.95f : 0.55f);
     const auto at = lv->active ? lv->positions
                                : handles(morphed(osc.a, osc.b, num::clamp(lv->morph, 0.0f, 1.0f)), osc.points);
-    for (const auto& [u, y] : at) dot(target, c, t, px_x(area, u), px_y(area, y), 2.5f);
+    for (const auto& [u, y] : at) displays::disc(target, c, t, area_x(area, u), area_y(area, y), 2.5f);
   }
 
   // Foreground: the other curve's handles, then the edited curve's halos and handles.
   std::optional<Target> active = v.drag ? v.drag : v.hover;
   for (const auto& [u, y] : handles(other, osc.points))
-    dot(target, with_alpha(other_colour, 0.6f), t, px_x(area, u), px_y(area, y), 2.0f);
+    displays::disc(target, with_alpha(other_colour, 0.6f), t, area_x(area, u), area_y(area, y), 2.0f);
   const auto hs = handles(edited, osc.points);
   for (std::uint64_t i = 0; i < hs.size(); ++i) {
-    const float x = px_x(area, hs[i].first), y = px_y(area, hs[i].second);
+    const float x = area_x(area, hs[i].first), y = area_y(area, hs[i].second);
     const HaloSize h = halo(area, osc, side, i);
     const bool lit = active && active->kind == Target::Kind::Halo && active->index == i;
-    if (h.seg_walk > 0 || h.y_walk > 0 || lit) {
-      const Rect box{x - h.hw, y - h.hh, 2 * h.hw, 2 * h.hh};
-      fill(target, with_alpha(edited_colour, lit ? 0.25f : 0.08f), t, box);
-      if (auto p = quillframe_core::paint::PathBuilder::from_rect(box))
-        quillframe_core::paint::stroke_path(target, *p, Paint::solid(with_alpha(edited_colour, lit ? 0.8f : 0.3f)),
-                                            stroke_of(hair), t);
-    }
+    if (h.seg_walk > 0 || h.y_walk > 0 || lit)
+      halo_box(target, t, Rect{x - h.hw, y - h.hh, 2 * h.hw, 2 * h.hh}, rect, hair,
+               with_alpha(edited_colour, lit ? 0.25f : 0.08f), with_alpha(edited_colour, lit ? 0.8f : 0.3f));
     const float s = active && active->kind == Target::Kind::Handle && active->index == i ? 7.0f : 5.0f;
     fill(target, edited_colour, t, Rect{x - s / 2, y - s / 2, s, s});
   }
@@ -369,16 +403,16 @@ void CurveEditor::draw(Pixmap& target, const Rect& rect, const Transform& t,
   const float l1 = std::fabs(osc.morph.lfo1_depth), l2 = std::fabs(osc.morph.lfo2_depth);
   const auto range = [&](float lo, float hi, float y, Color c) {
     if (!(hi - lo >= 0.0001f)) return;
-    line(target, Paint::solid(c), stroke_of(2), t, px_x(area, num::clamp(lo, 0.0f, 1.0f)), y,
-         px_x(area, num::clamp(hi, 0.0f, 1.0f)), y);
+    line(target, Paint::solid(c), stroke_of(2), t, area_x(area, num::clamp(lo, 0.0f, 1.0f)), y,
+         area_x(area, num::clamp(hi, 0.0f, 1.0f)), y);
   };
   range(num::min(mo, mo + e), num::max(mo, mo + e), rect.y + 20, kEnvRange);
   range(mo - l1, mo + l1, rect.y + 24, kLfo1Range);
   range(mo - l2, mo + l2, rect.y + 28, kLfo2Range);
-  const float tick = px_x(area, num::clamp(mo, 0.0f, 1.0f));
+  const float tick = area_x(area, num::clamp(mo, 0.0f, 1.0f));
   line(target, Paint::solid(kStatus), stroke_of(1.5f), t, tick, rect.y + 18, tick, rect.y + 30);
   if (lv) {
-    const float xl = px_x(area, num::clamp(lv->morph, 0.0f, 1.0f));
+    const float xl = area_x(area, num::clamp(lv->morph, 0.0f, 1.0f));
     quillframe_core::paint::PathBuilder pb;
     pb.move_to(xl, rect.y + 31);
     pb.line_to(xl + 3.5f, rect.y + 36);

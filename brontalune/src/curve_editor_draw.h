@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "brontalune/engine/bridge.h"
 #include "brontalune/src/curve_editor.h"
 #include "brontalune/src/lettering.h"
 #include "orvane-ui/trace.h"
@@ -33,9 +34,10 @@ using quillframe_core::paint::Transform;
 
 // One oscillator's part of a display frame.
 struct Live {
-  std::array<float, 256> samples{};                    // one cycle of the newest voice's curve
-  std::vector<std::pair<float, float>> positions;       // its handles as (u, Y value)
-  std::optional<std::pair<std::array<float, 256>, std::array<float, 256>>> spread;  // the stack's end curves
+  using Samples = std::array<float, brontalune_engine::bridge::CurveFrame::kSamples>;
+  Samples samples{};                               // one cycle of the newest voice's curve
+  std::vector<std::pair<float, float>> positions;  // its handles as (u, Y value)
+  std::optional<std::pair<Samples, Samples>> spread;  // the stack's end curves
   float morph = 0;                                     // the live morph position
   bool active = false;                                 // the newest voice is sounding
 };
@@ -76,10 +78,11 @@ class CurveEditor final : public quillframe::widget::EditorWidget {
   void draw(Pixmap& target, const quillframe_core::geom::Rect& rect, const Transform& transform,
             const quillframe_core::widget::WidgetState& state) override;
 
-  // Draws 256 samples across the curve area with renderer 0 or 1, clipped to
-  // the control.
+  // Draws a frame curve's samples across the curve area with renderer 0 or
+  // 1, clipped to the control.
   void trace(Pixmap& target, const Rect& area, const Rect& rect, const Transform& transform,
-             std::span<const float, 256> samples, const orvane_ui::trace::TraceStyle& style, std::size_t renderer);
+             std::span<const float, brontalune_engine::bridge::CurveFrame::kSamples> samples,
+             const orvane_ui::trace::TraceStyle& style, std::size_t renderer);
 
   Seen seen;
   std::vector<float> frame;

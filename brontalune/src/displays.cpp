@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 
+#include "brontalune/engine/bridge.h"
 #include "brontalune/src/controls.h"
 #include "brontalune/src/curve_editor_draw.h"
 #include "brontalune/src/shape_key.h"
@@ -23,26 +24,22 @@ using quillframe_core::telemetry::Rgba;
 
 namespace {
 
-constexpr Color rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255) {
-  return Color::from_u8(r, g, b, a);
-}
-constexpr Color kGlassText = rgba(216, 242, 228);
-constexpr Color kOtherOsc = rgba(154, 146, 132);
-constexpr Color kCurveA = rgba(232, 220, 192);
-constexpr Color kCurveB = rgba(183, 166, 224);
-constexpr Color kTrack = rgba(58, 64, 62);
-constexpr Color kLiveBar = rgba(111, 224, 196, 153);
-constexpr Color kLiveDot = rgba(111, 224, 196);
-constexpr Color kGrBar = rgba(232, 162, 60);
-constexpr Color kPressed{1, 1, 1, 0.06f};
-constexpr float kLampGlow[6][2] = {{5.5f, 0.03f}, {4.9f, 0.06f}, {4.3f, 0.09f},
-                                   {3.7f, 0.12f}, {3.1f, 0.15f}, {2.5f, 0.18f}};
-constexpr std::uint8_t kLampOn[3] = {127, 224, 176};
-constexpr Color kLampOff = rgba(29, 28, 26);
+namespace pal = palette;
+using brontalune_engine::bridge::Value;
 
-constexpr std::uint32_t kMorph[2] = {66, 153};
-constexpr std::size_t kGainValue = 0;
-constexpr std::size_t kLiveMorph[2] = {6, 7};
+const Color kGlassText = colour(pal::GLASS_TEXT);
+const Color kOtherOsc = colour(pal::LABEL_DIM);
+const Color kCurveA = colour(pal::CURVE_A);
+const Color kCurveB = colour(pal::CURVE_B);
+const Color kTrack = colour(pal::TRACK);
+const Color kLiveBar = colour(pal::LIVE.alpha(153 / 255.0));
+const Color kLive = colour(pal::LIVE);
+const Color kGrBar = colour(pal::AMBER);
+constexpr Color kPressed{1, 1, 1, 0.06f};
+
+constexpr std::size_t kGainValue = static_cast<std::size_t>(Value::GainReduction);
+constexpr std::size_t kLiveMorph[2] = {static_cast<std::size_t>(Value::Morph1),
+                                       static_cast<std::size_t>(Value::Morph2)};
 // The gain-reduction bar: full scale in dB, fall in dB per second, and the
 // least change that is redrawn.
 constexpr float kGrFullScale = 20;
@@ -65,6 +62,8 @@ void stroke_line(Pixmap& target, Color c, float width, const Transform& t, float
 
 float grain(float v) { return num::round(v * kMorphGrain) / kMorphGrain; }
 
+Rgba meter_colour(pal::Colour c) { return Rgba::from_u8(c.r, c.g, c.b, 255); }
+
 bool side_a(const View& v, std::span<const float>) { return (v.side & 1u) == 0; }
 bool side_b(const View& v, std::span<const float>) { return (v.side & 1u) != 0; }
 bool closed(const View& v, std::span<const float> values) {
@@ -84,39 +83,61 @@ quillframe::editor::WidgetFactory factory(A... args) {
 
 }  // namespace
 
-void follow_page(const EditorState& state, const SharedView& view) {
-  quillframe_base::check(state.pages().size() >= 2, "displays: the layout has no \"osc\" page group");
-  const std::uint16_t page = state.pages()[1];
-  auto v = view->borrow_mut();
-  if (page != v->osc) v->set_osc(page != 0 ? 1 : 0);
+View shown_view(const EditorState& state, const SharedView& view) {
+  quillframe_base::check(state.pages().size() > faceplate::OSC_GROUP, "displays: the layout has no \"osc\" page group");
+  return view->borrow()->following(state.pages()[faceplate::OSC_GROUP]);
 }
 
-void disc(Pixmap& target, Color colour, const Transform& transform, float x, float y, float r) {
+void follow_page(const EditorState& state, const SharedView& view) {
+  const View now = shown_view(state, view);
+  *view->borrow_mut() = now;
+}
+
+void disc(Pixmap& target, Color c, const Transform& transform, float x, float y, float r) {
   if (!(r > 0)) return;
   if (auto p = quillframe_core::paint::PathBuilder::from_circle(x, y, r))
-    quillframe_core::paint::fill_path(target, *p, Paint::solid(colour), quillframe_core::paint::FillRule::Winding,
+    quillframe_core::paint::fill_path(target, *p, Paint::solid(c), quillframe_core::paint::FillRule::Winding,
                                       transform);
 }
 
 void lamp(Pixmap& target, const Rect& rect, bool lit, const Transform& transform) {
-  const float cx = rect.x + 6, cy = rect.y + rect.h / 2;
+  const float cx = rect.x + static_cast<float>(pal::LAMP_INSET), cy = rect.y + rect.h / 2;
   if (lit) {
-    for (const auto& [r, a] : kLampGlow)
-      disc(target, Color{kLampOn[0] / 255.0f, kLampOn[1] / 255.0f, kLampOn[2] / 255.0f, a}, transform, cx, cy, r);
+    for (const pal::Disc& glow : pal::LAMP_GLOW)
+      disc(target, colour(pal::LAMP_ON.alpha(glow.alpha)), transform, cx, cy, static_cast<float>(glow.radius));
   }
-  disc(target, lit ? rgba(kLampOn[0], kLampOn[1], kLampOn[2]) : kLampOff, transform, cx, cy, 1.9f);
+  disc(target, colour(lit ? pal::LAMP_ON : pal::LAMP_OFF), transform, cx, cy, static_cast<float>(pal::LAMP_CORE));
+}
+
+orvane_ui::scope::Scope scope() {
+  orvane_ui::scope::Scope s;
+  s.n = 384;
+  s.stride = 4;
+  s.interval_ms = 30;
+  s.style.dashed = false;
+  s.style.glow = LIVE_GLOW;
+  s.style.opacity = 1.0f;
+  s.style.width = 1.3f;
+  s.style.r = pal::LIVE.r;
+  s.style.g = pal::LIVE.g;
+  s.style.b = pal::LIVE.b;
+  s.range = 1.0f;
+  s.fraction = 0.25f;
+  s.centre_line = true;
+  s.centre_colour = {pal::TRACK.r, pal::TRACK.g, pal::TRACK.b, 255};
+  return s;
 }
 
 MeterStyle meter_style() {
   MeterStyle s;
-  s.background = Rgba::from_u8(20, 18, 19, 255);
+  s.background = meter_colour(pal::METER);
   s.hold_ms = 1500;
   s.min_db = -60;
   s.max_db = 0;
   s.gap = 1;
-  s.stops = {{{-30, Rgba::from_u8(106, 72, 28, 255)},
-              {-6, Rgba::from_u8(232, 162, 60, 255)},
-              {-0.1f, Rgba::from_u8(255, 106, 58, 255)}}};
+  s.stops = {{{-30, meter_colour(pal::METER_LOW)},
+              {-6, meter_colour(pal::AMBER)},
+              {-0.1f, meter_colour(pal::METER_HOT)}}};
   s.unlit = 0.18f;
   s.decay = 24;
   s.peak_fall = 24;
@@ -129,8 +150,7 @@ MeterStyle meter_style() {
 Glass::Glass(SharedView v, GlassText t) : view(std::move(v)), text(t), lettering(lettering::Lettering::shared()) {}
 
 bool Glass::update(const EditorState& state) {
-  follow_page(state, view);
-  std::string now = text(*view->borrow(), state);
+  std::string now = text(shown_view(state, view), state);
   if (now == shown) return false;
   shown = std::move(now);
   return true;
@@ -159,10 +179,9 @@ std::string seed_text(const View&, const EditorState& state) {
 Morphs::Morphs(SharedView v) : view(std::move(v)), lettering(lettering::Lettering::shared()) {}
 
 bool Morphs::update(const EditorState& state) {
-  follow_page(state, view);
-  const Shown now{value(state, kMorph[0]), grain(state.live().values[kLiveMorph[0]]), value(state, kMorph[1]),
-                  grain(state.live().values[kLiveMorph[1]])};
-  const std::uint32_t o = view->borrow()->osc;
+  const Shown now{value(state, controls::MORPH[0]), grain(state.live().values[kLiveMorph[0]]),
+                  value(state, controls::MORPH[1]), grain(state.live().values[kLiveMorph[1]])};
+  const std::uint32_t o = shown_view(state, view).osc;
   const bool same = shown && *shown == now && o == osc;
   shown = now;
   osc = o;
@@ -184,7 +203,7 @@ void Morphs::draw(Pixmap& target, const Rect& rect, const Transform& t, const Wi
     stroke_line(target, kLiveBar, 1.4f, t, x0, r, lx, r);
     const float px = x0 + num::clamp(p[i], 0.0f, 1.0f) * length;
     stroke_line(target, kCurveA, 1.2f, t, px, r - 4, px, r + 4);
-    disc(target, kLiveDot, t, lx, r, 3.5f);
+    disc(target, kLive, t, lx, r, 3.5f);
   }
 }
 
@@ -210,8 +229,7 @@ void GrMeter::draw(Pixmap& target, const Rect& rect, const Transform& t, const W
 // --- LampKey -------------------------------------------------------------
 
 bool LampKey::update(const EditorState& state) {
-  follow_page(state, view);
-  const std::uint8_t now = lit(*view->borrow(), state.model().values()) ? 1 : 0;
+  const std::uint8_t now = lit(shown_view(state, view), state.model().values()) ? 1 : 0;
   const bool changed = shown != now;
   shown = now;
   return changed;
@@ -238,7 +256,7 @@ void install(EditorState& state, const SharedView& view) {
   state.live().style = meter_style();
   state.set_meter_source(OUTPUT, quillframe::editor::live::MeterSource::output());
   state.set_widget(SCOPE, [](EditorState&) -> std::unique_ptr<quillframe::widget::EditorWidget> {
-    return std::make_unique<orvane_ui::scope::Scope>(orvane_ui::scope::Scope::product());
+    return std::make_unique<orvane_ui::scope::Scope>(scope());
   });
 }
 

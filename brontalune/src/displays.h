@@ -11,8 +11,11 @@
 #include <span>
 #include <string>
 
+#include "brontalune/art/palette.h"
 #include "brontalune/src/curve_editor.h"
+#include "brontalune/src/faceplate.h"
 #include "brontalune/src/lettering.h"
+#include "orvane-ui/scope.h"
 #include "quillframe-core/paint.h"
 #include "quillframe-core/meter.h"
 #include "quillframe/widget.h"
@@ -33,25 +36,35 @@ using quillframe_core::paint::Transform;
 using quillframe_core::widget::WidgetState;
 
 // The controls the product draws itself.
-inline constexpr std::uint16_t SEED = 5;
-inline constexpr std::uint16_t EDIT_A = 9;
-inline constexpr std::uint16_t EDIT_B = 10;
-inline constexpr std::uint16_t POINTS = 12;
-inline constexpr std::uint16_t CLOSED = 14;
-inline constexpr std::uint16_t SHAPE_0 = 15;
-inline constexpr std::uint16_t EDITOR = 20;
-inline constexpr std::uint16_t MORPHS = 21;
-inline constexpr std::uint16_t SCOPE = 61;
-inline constexpr std::uint16_t OUTPUT = 65;
-inline constexpr std::uint16_t GAIN_REDUCTION = 66;
+inline constexpr std::uint16_t SEED = faceplate::control("seed");
+inline constexpr std::uint16_t EDIT_A = faceplate::control("edit_a");
+inline constexpr std::uint16_t EDIT_B = faceplate::control("edit_b");
+inline constexpr std::uint16_t POINTS = faceplate::control("points");
+inline constexpr std::uint16_t CLOSED = faceplate::control("closed");
+inline constexpr std::uint16_t SHAPE_0 = faceplate::control("shape_0");  // then shape_1 .. shape_4
+inline constexpr std::uint16_t EDITOR = faceplate::control("editor");
+inline constexpr std::uint16_t MORPHS = faceplate::control("morphs");
+inline constexpr std::uint16_t SCOPE = faceplate::control("scope");
+inline constexpr std::uint16_t OUTPUT = faceplate::control("output");
+inline constexpr std::uint16_t GAIN_REDUCTION = faceplate::control("gain_reduction");
+static_assert(faceplate::control("shape_4") == SHAPE_0 + 4);
+
+// A palette colour as the painters take it.
+constexpr Color colour(palette::Colour c) {
+  return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, static_cast<float>(c.a)};
+}
 
 // Registers the product's widget factories (curve editor, lamps, readouts,
 // morph display, gain-reduction bar, oscilloscope), the meter style, and the
 // output peaks as the output meter's source.
 void install(EditorState& state, const SharedView& view);
 
-// Shows the oscillator of the "osc" page group's page, dropping the
-// selection when it changes.
+// The View as it follows the "osc" page group's shown page (the page's
+// oscillator, no selection once that changes), read without changing it.
+// Every product widget reads the View so, whatever order they update in.
+View shown_view(const EditorState& state, const SharedView& view);
+// Stores that in the View, for the bindings; the curve editor does it once
+// per tick.
 void follow_page(const EditorState& state, const SharedView& view);
 
 // A filled circle; nothing for a degenerate one.
@@ -61,6 +74,12 @@ void lamp(Pixmap& target, const Rect& rect, bool lit, const Transform& transform
 
 // The look of the faceplate's level meters.
 quillframe_core::telemetry::MeterStyle meter_style();
+// The glow of what the engine plays: the scope's line and the live curve of
+// a sounding voice.
+inline constexpr orvane_ui::trace::Glow LIVE_GLOW{2.5f, 2.0f, 0.75f, 0.3f};
+// The oscilloscope: 384 samples, one in four of the ring, at most every
+// 30 ms, a glowing line over a centre line.
+orvane_ui::scope::Scope scope();
 
 using GlassText = std::string (*)(const View&, const EditorState&);
 

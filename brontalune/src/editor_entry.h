@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "brontalune/art/palette.h"
+#include "brontalune/src/faceplate.h"
 #include "quillframe-bridge/link.h"
 #include "quillframe-core/raster.h"
 #include "quillframe/editor.h"
@@ -14,9 +16,10 @@
 namespace brontalune {
 
 // The random button, on which the web editor's invitation pulses.
-inline constexpr quillframe_core::layout::ControlId kRandomControl = 4;
-// (111, 224, 196): red in the lowest byte.
-inline constexpr std::uint32_t kInviteColour = 111u | (224u << 8) | (196u << 16);
+inline constexpr quillframe_core::layout::ControlId kRandomControl = faceplate::control("random");
+// The live teal, red in the lowest byte.
+inline constexpr std::uint32_t kInviteColour =
+    std::uint32_t{palette::LIVE.r} | (std::uint32_t{palette::LIVE.g} << 8) | (std::uint32_t{palette::LIVE.b} << 16);
 
 // The faceplate image source: the embedded faceplate with an empty cache
 // over the placeholder colour.

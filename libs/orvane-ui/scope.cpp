@@ -17,25 +17,6 @@ using quillframe_core::paint::Paint;
 using quillframe_core::paint::Pixmap;
 using quillframe_core::paint::Transform;
 
-Scope Scope::product() {
-  Scope s;
-  s.n = 384;
-  s.stride = 4;
-  s.interval_ms = 30;
-  s.style.dashed = false;
-  s.style.glow = trace::Glow{2.5f, 2.0f, 0.75f, 0.3f};
-  s.style.opacity = 1.0f;
-  s.style.width = 1.3f;
-  s.style.r = 111;
-  s.style.g = 224;
-  s.style.b = 196;
-  s.range = 1.0f;
-  s.fraction = 0.25f;
-  s.centre_line = true;
-  s.centre_colour = {58, 64, 62, 255};
-  return s;
-}
-
 std::optional<std::size_t> first_rising_cross(std::span<const float> values, std::size_t count, std::size_t limit) {
   if (count == 0) return std::nullopt;
   quillframe_base::check(count <= values.size(), "orvane_ui: scope trigger past its values");

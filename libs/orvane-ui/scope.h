@@ -27,10 +27,6 @@ struct Guide {
 
 class Scope final : public quillframe::widget::EditorWidget {
  public:
-  // The product's oscilloscope: 384 samples, one in four of the ring, at
-  // most every 30 ms, a glowing line over a centre line.
-  static Scope product();
-
   bool update(const quillframe::editor::EditorState& state) override;
   void draw(quillframe_core::paint::Pixmap& target, const quillframe_core::geom::Rect& rect,
             const quillframe_core::paint::Transform& transform,

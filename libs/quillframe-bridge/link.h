@@ -32,8 +32,6 @@ class EngineLink {
   // The engine's telemetry, or null when this link carries none (the editor
   // then skips its meters and displays).
   virtual telemetry::TelemetryReader* telemetry() { return nullptr; }
-  // Reserved; nothing calls it.
-  virtual void spare() {}
 };
 
 }  // namespace quillframe_bridge::link

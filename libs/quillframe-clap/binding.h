@@ -9,6 +9,7 @@
 //   Status activate(double rate, uint32_t min, uint32_t max)
 //   void deactivate(); bool start_processing(); void stop_processing(); void reset();
 //   ProcessOutcome process(const abi::Process&)
+//   void on_main_thread()                                       the host's callback
 //   params:  uint32_t param_count(); bool param_info(uint32_t, abi::ParamInfo&);
 //            bool param_get(abi::clap_id, double&);
 //            Status param_to_text(abi::clap_id, double, char*, uint32_t);
@@ -212,7 +213,9 @@ class Binding {
     }
     return nullptr;
   }
-  static void on_main_thread(const abi::Plugin*) noexcept {}
+  static void on_main_thread(const abi::Plugin* p) noexcept {
+    guarded(p, "on_main_thread", 0, [](I& i) { return i.on_main_thread(), 0; });
+  }
 
   // Used by the constant port answers: the instance must be ready, and a null
   // info pointer is reported naming its record.

@@ -39,6 +39,21 @@ inline constexpr char kBusy[] = "editor state is busy";
 // usable home or data folder): presets then live in memory only.
 inline constexpr char kPresetsNotKept[] = "User presets can't be kept: no home folder was found";
 
+// The editor side of an instance as the plug-in sets it up: the link over the
+// parameters' defaults (kRingEvents events, the product's display frame),
+// the editor state over its editor end with the product identity, and the
+// link's audio end. Presets come after (new_main_thread).
+template <QuillframePlugin P>
+std::pair<typename P::Editor, quillframe_bridge::native::EngineEnd> new_editor() {
+  const auto table = P::params();
+  std::vector<float> defaults(table.size());
+  for (std::size_t i = 0; i < table.size(); ++i) defaults[i] = table[i].default_value;
+  auto [ui, end] = quillframe_bridge::native::bridge_with_frame(defaults, kRingEvents, P::FRAME_WORDS);
+  typename P::Editor editor = P::state(std::make_unique<quillframe_bridge::native::UiLink>(std::move(ui)));
+  editor.presets().app = quillframe_model::preset::AppVersion{P::NAME, P::VERSION};
+  return {std::move(editor), std::move(end)};
+}
+
 template <QuillframePlugin P>
 class MainThread {
  public:
@@ -50,11 +65,11 @@ class MainThread {
   MainThread(MainThread&&) = default;
   ~MainThread() { release(); }
 
-  // Released in this order: a timer the host still runs for us, the editor
-  // state, the window if still open (it holds the state too, and ends an
-  // open gesture as it closes), the link.
+  // Released in this order: a timer the host still runs for us (or our own
+  // callback timer, joined), the editor state, the window if still open (it
+  // holds the state too, and ends an open gesture as it closes), the link.
   void release() {
-    timer.reset();
+    stop_ticks();
     editor.reset();
     window.close();
     link.reset();
@@ -69,6 +84,12 @@ class MainThread {
       window.tick();
     }
     request_flush_if_needed();
+  }
+
+  // The host's callback on the main thread: the tick, while the window
+  // lives on callbacks for want of a host timer.
+  void on_main_thread() {
+    if (callbacks) on_timer();
   }
 
   // The version badge: "v", the version, a space and the build's name.
@@ -171,7 +192,7 @@ class MainThread {
   void gui_destroy()
     requires WithEditorWindow<P>
   {
-    timer.reset();
+    stop_ticks();
     window.close();
     request_flush_if_needed();
   }
@@ -212,8 +233,19 @@ class MainThread {
     opened->set_badge(badge());
     badge_pending = false;
     window = std::move(opened).value();
-    if (!timer) timer = HostTimer::create(host, gui::kTimerPeriodMs);
+    // Without a host timer the window ticks on host callbacks.
+    if (!timer && !callbacks) {
+      timer = HostTimer::create(host, gui::kTimerPeriodMs);
+      if (!timer) callbacks = CallbackTimer::start(host, gui::kTimerPeriodMs);
+    }
     return true;
+  }
+
+  // Whichever tick is running stops: the host timer is unregistered, the
+  // callback timer's thread joined.
+  void stop_ticks() {
+    timer.reset();
+    callbacks.reset();
   }
 
   // The audio end of the link, present whenever no processor exists.
@@ -222,6 +254,8 @@ class MainThread {
   std::shared_ptr<Shared> shared;
   quillframe_base::Shared<Editor> editor;
   std::optional<HostTimer> timer;
+  // The tick while the window is open and the host runs no timer for us.
+  std::unique_ptr<CallbackTimer> callbacks;
   quillframe_host_native::window::EmbeddedWindow window;
   bool badge_pending = true;
   double host_scale = 1.0;
@@ -247,15 +281,9 @@ class Clap {
     return std::make_shared<Shared>(std::move(ids).value());
   }
 
-  // Defaults, the link, the editor state with the product identity and its
-  // presets, then the audio end of the link.
+  // The editor side (new_editor) with its presets, then the audio end of the link.
   static MainThread<P> new_main_thread(HostRef host, std::shared_ptr<Shared> shared) {
-    const auto table = P::params();
-    std::vector<float> defaults(table.size());
-    for (std::size_t i = 0; i < table.size(); ++i) defaults[i] = table[i].default_value;
-    auto [ui, end] = quillframe_bridge::native::bridge_with_frame(defaults, kRingEvents, P::FRAME_WORDS);
-    Editor editor = P::state(std::make_unique<quillframe_bridge::native::UiLink>(std::move(ui)));
-    editor.presets().app = quillframe_model::preset::AppVersion{P::NAME, P::VERSION};
+    auto [editor, end] = new_editor<P>();
     std::unique_ptr<quillframe::presets::PresetStore> store = P::preset_store();
     if (!store) store = std::make_unique<quillframe::presets::MemoryStore>(std::string(kPresetsNotKept));
     editor.set_presets(std::move(store), P::factory());
@@ -378,6 +406,7 @@ class Clap {
 
   // Timer support; the timer id is not looked at.
   void on_timer(abi::clap_id) { main_->on_timer(); }
+  void on_main_thread() { main_->on_main_thread(); }
 
   // Editor window: an X11 window embedded in the host's, never floating.
 
@@ -404,10 +433,12 @@ class Clap {
   {
     main_->gui_destroy();
   }
-  // An open window follows, so its size stays the one get_size tells.
+  // An open window follows, so its size stays the one get_size tells. A
+  // scale at which the window could not be that size is refused.
   bool gui_set_scale(double scale)
     requires WithEditorWindow<P>
   {
+    if (!quillframe_host_native::window::usable_host_scale(scale, main_->base_size())) return false;
     main_->host_scale = scale;
     main_->window.set_host_scale(scale);
     return true;

@@ -45,4 +45,31 @@ void HostTimer::unregister() {
   if (timers != nullptr && timers->unregister_timer != nullptr) timers->unregister_timer(host_.raw(), id);
 }
 
+std::unique_ptr<CallbackTimer> CallbackTimer::start(const HostRef& host, std::uint32_t period_ms) {
+  if (host.raw() == nullptr || host.raw()->request_callback == nullptr) return nullptr;
+  return std::make_unique<CallbackTimer>(host.raw(), std::chrono::milliseconds(period_ms));
+}
+
+CallbackTimer::CallbackTimer(const abi::Host* host, std::chrono::milliseconds period)
+    : host_(host), period_(period), thread_([this] { run(); }) {}
+
+CallbackTimer::~CallbackTimer() {
+  {
+    const std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+void CallbackTimer::run() {
+  std::unique_lock lock(mutex_);
+  while (!wake_.wait_for(lock, period_, [this] { return stop_; })) {
+    // Not holding the lock, so that stopping never waits for the host.
+    lock.unlock();
+    host_->request_callback(host_);
+    lock.lock();
+  }
+}
+
 }  // namespace quillframe_clap

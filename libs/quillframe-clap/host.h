@@ -2,8 +2,13 @@
 // looked up at the moment of use, and the reporting of failures.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "quillframe-clap/abi.h"
@@ -57,6 +62,32 @@ class HostTimer {
   HostTimer(HostRef host, abi::clap_id id) : host_(host), id_(id) {}
   HostRef host_;
   abi::clap_id id_ = abi::kInvalidId;
+};
+
+// The tick for a host without timer support: a thread of its own asks the
+// host for a main-thread callback (request_callback, which CLAP lets any
+// thread call) every period, and the host's on_main_thread call then does
+// the tick. The thread calls nothing else, of the host or of the instance.
+// Released, it stops and is joined.
+class CallbackTimer {
+ public:
+  // None when the host cannot call back.
+  static std::unique_ptr<CallbackTimer> start(const HostRef& host, std::uint32_t period_ms);
+
+  CallbackTimer(const abi::Host* host, std::chrono::milliseconds period);
+  CallbackTimer(const CallbackTimer&) = delete;
+  CallbackTimer& operator=(const CallbackTimer&) = delete;
+  ~CallbackTimer();
+
+ private:
+  void run();
+
+  const abi::Host* host_;
+  const std::chrono::milliseconds period_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;  // guarded by mutex_
+  std::thread thread_;  // last: starts once the rest is made
 };
 
 }  // namespace quillframe_clap

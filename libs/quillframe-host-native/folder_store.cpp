@@ -304,6 +304,11 @@ std::optional<std::string> DirStore::read(const PresetPath& path) const {
   return text;
 }
 
+bool DirStore::exists(const PresetPath& path) const {
+  auto valid = valid_path(path);
+  return valid && lexists(file(*valid));
+}
+
 Status DirStore::write(const PresetPath& path, std::string_view text) {
   auto valid = valid_path(path);
   if (!valid) return err(valid.error());

@@ -37,6 +37,9 @@ class DirStore final : public quillframe::presets::PresetStore {
   Status add_folder(std::string_view name) override;
   Status rename_folder(std::string_view from, std::string_view to) override;
   Status remove_folder(std::string_view name) override;
+  // Whether anything stands at the preset's file, also a file that `read`
+  // cannot take (not UTF-8, too large), so that nothing replaces it unasked.
+  bool exists(const PresetPath& path) const override;
   Status rename(const PresetPath& path, std::string_view new_name) override;
   Status move_to(const PresetPath& path, const std::optional<std::string>& folder) override;
 

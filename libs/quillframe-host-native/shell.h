@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "quillframe-base/result.h"
+#include "quillframe-core/cursor.h"
 #include "quillframe-host-native/native_preset_io.h"
 
 namespace quillframe_host_native::present {
@@ -125,11 +126,7 @@ using Event = std::variant<ev::PointerMoved, ev::ButtonPressed, ev::ButtonReleas
 // The handler's answer to an event.
 enum class Answer : std::uint8_t { Captured, Ignored, AcceptCopy };
 
-enum class Cursor : std::uint8_t {
-  Arrow, Hand, Grabbing, ResizeNorthSouth, ResizeEastWest, ResizeNorthEastSouthWest, ResizeNorthWestSouthEast, Text,
-};
-
-using TimerId = std::uint32_t;
+using quillframe_core::cursor::CursorShape;
 
 // The shell's shared window object.
 class Window : public preset_io::DialogParent {
@@ -140,17 +137,15 @@ class Window : public preset_io::DialogParent {
   virtual Status resize(double width, double height) = 0;
   virtual Status show() = 0;
   virtual Status hide() = 0;
-  virtual Status set_cursor(Cursor cursor) = 0;
+  virtual Status set_cursor(CursorShape cursor) = 0;
   // Whether key events come to this window at all; while they do not, they
   // reach the host's windows.
   virtual void set_key_input(bool take) = 0;
   // Takes the keyboard focus for text entry, or hands it back to the window
   // that held it before.
   virtual void set_text_focus(bool take) = 0;
-  // The draw callback follows at the shell's next turn.
+  // The draw callback follows at the end of the current or next pump.
   virtual void request_redraw() = 0;
-  virtual Result<TimerId> start_timer(std::uint64_t period_ns) = 0;
-  virtual void stop_timer(TimerId id) = 0;
   // A pixel surface on this window.
   virtual Result<std::unique_ptr<present::Surface>> create_surface() = 0;
 };
@@ -165,6 +160,7 @@ class Handler {
   virtual void poll() = 0;
   virtual Status resized(const WindowInfo& info) = 0;
   virtual Answer on_event(const Event& event) = 0;
+  // The window's periodic work, once in every pump.
   virtual void on_timer() = 0;
 };
 
@@ -178,14 +174,21 @@ struct Settings {
 class Handle {
  public:
   virtual ~Handle() = default;
-  // Services the window system: delivers waiting input, expose, resize and
-  // redraw callbacks and due timers, on the calling thread.
+  // One tick of the window, on the calling thread: the waiting input, expose
+  // and resize callbacks, then on_timer, then the draw callback when a redraw
+  // was asked for. Whoever holds the handle calls it every 16 ms; the shell
+  // runs no timer of its own.
   virtual void pump() = 0;
 };
 
-// Runs once, while the window is created, on the opening thread.
-using Builder = std::function<Result<std::unique_ptr<Handler>>(std::shared_ptr<Window> window)>;
-// Creates a child window of an X11 parent window (a non-zero 32-bit id).
-using Opener = std::function<Result<std::unique_ptr<Handle>>(std::uint64_t parent, const Settings&, Builder)>;
+// Makes the window's handler; run once, while the window is created.
+class Builder {
+ public:
+  virtual ~Builder() = default;
+  virtual Result<std::unique_ptr<Handler>> build(std::shared_ptr<Window> window) = 0;
+};
+// Creates a child window of an X11 parent window (a non-zero 32-bit id),
+// running the builder before it returns.
+using Opener = std::function<Result<std::unique_ptr<Handle>>(std::uint64_t parent, const Settings&, Builder&)>;
 
 }  // namespace quillframe_host_native::shell

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <type_traits>
 
 #include "quillframe-base/check.h"
 #include "quillframe-base/numeric.h"
@@ -18,13 +17,6 @@ using quillframe_base::check;
 using quillframe_base::err;
 
 namespace {
-
-constexpr std::uint64_t kTimerPeriodNs = 16'000'000;
-// Two 16 ms timers drive the editor; it ticks at most once in this time.
-constexpr double kMinTickIntervalMs = 8.0;
-
-thread_local std::unique_ptr<Erased> HANDOFF;
-thread_local std::optional<Ticker> TICKER;
 
 std::optional<Pixmap> make_pixmap(std::uint32_t w, std::uint32_t h) { return Pixmap::create(w, h); }
 
@@ -43,57 +35,40 @@ std::pair<double, double> window_size(Size base, float zoom, double host_scale) 
   return {static_cast<double>(base.w * zoom) * host_scale, static_cast<double>(base.h * zoom) * host_scale};
 }
 
-// X windows are at most this many pixels on a side.
+// X windows are 1 to this many pixels on a side.
 constexpr double kMaxWindowSide = 32767.0;
 
-// Whether the window can take a host scale: finite, positive, and small
-// enough that the window fits X at the largest zoom step. A host scale that
-// fails is not applied.
-bool usable_host_scale(double scale, Size base) {
-  const double widest = static_cast<double>(quillframe_base::num::max(base.w, base.h) * zoom::kZoomSteps.back());
-  return std::isfinite(scale) && scale > 0.0 && widest * scale <= kMaxWindowSide;
-}
-
 }  // namespace
+
+bool usable_host_scale(double scale, Size base) {
+  namespace num = quillframe_base::num;
+  if (!(std::isfinite(scale) && scale > 0.0)) return false;
+  const auto [small_w, small_h] = window_size(base, zoom::kZoomSteps.front(), scale);
+  const auto [large_w, large_h] = window_size(base, zoom::kZoomSteps.back(), scale);
+  return num::round(num::min(small_w, small_h)) >= 1.0 && num::round(num::max(large_w, large_h)) <= kMaxWindowSide;
+}
 
 double clock_ms() {
   static const auto origin = std::chrono::steady_clock::now();
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - origin).count();
 }
 
-shell::Cursor cursor_for(std::uint8_t index) {
-  static constexpr shell::Cursor kTable[] = {
-      shell::Cursor::Arrow,
-      shell::Cursor::Hand,
-      shell::Cursor::Grabbing,
-      shell::Cursor::ResizeNorthSouth,
-      shell::Cursor::ResizeEastWest,
-      shell::Cursor::ResizeNorthEastSouthWest,
-      shell::Cursor::ResizeNorthWestSouthEast,
-      shell::Cursor::Text,
-  };
-  return index < std::size(kTable) ? kTable[index] : shell::Cursor::Arrow;
-}
-
-TimerRegistration::~TimerRegistration() {
-  if (auto w = window_.lock()) w->stop_timer(id_);
-}
-
 // --- Inner ---------------------------------------------------------------
 
 Inner::Inner(std::unique_ptr<View> view, Shared<EditorState> state, present::soft::Presenter presenter,
-             TimerRegistration timer, double host_scale, const EmbedOptions& options)
+             double shell_scale, const EmbedOptions& options)
     : view_(std::move(view)),
       pixmap_(one_by_one()),
       state_(std::move(state)),
       presenter_(std::move(presenter)),
-      timer_(std::move(timer)),
-      translator_(static_cast<double>(options.zoom) * host_scale, host_scale),
+      translator_(static_cast<double>(options.zoom) * options.host_scale * shell_scale,
+                  options.host_scale * shell_scale),
       base_size_(options.size),
       zoom_(options.zoom),
       zoom_keys_(options.zoom_keys),
       host_keys_(options.host_keys),
-      host_scale_(usable_host_scale(options.host_scale, options.size) ? options.host_scale : 1.0) {}
+      host_scale_(options.host_scale),
+      shell_scale_(shell_scale) {}
 
 Inner::~Inner() {
   if (auto st = state_->try_borrow_mut()) {
@@ -105,31 +80,37 @@ Inner::~Inner() {
 }
 
 void Inner::tick() {
-  const double now = clock_ms();
-  if (last_tick_ && now - *last_tick_ < kMinTickIntervalMs) return;
-  last_tick_ = now;
-  if (auto st = state_->try_borrow_mut()) view_->tick(**st, now);
+  if (auto st = state_->try_borrow_mut()) view_->tick(**st, clock_ms());
 }
 
-Status Inner::apply_scale(double host_scale) {
-  const double s = static_cast<double>(zoom_) * host_scale;
-  translator_.set_scale(s, host_scale);
+double Inner::device_scale() const { return static_cast<double>(zoom_) * host_scale_ * shell_scale_; }
+
+Status Inner::apply_scale() {
+  const double s = device_scale();
+  translator_.set_scale(s, host_scale_ * shell_scale_);
   view_->set_scale(static_cast<float>(s));
   const auto [w, h] = view_->frame_size();
   auto pixmap = w > 0 && h > 0 ? make_pixmap(w, h) : std::nullopt;
   check(pixmap.has_value(), "non-empty editor");
   pixmap_ = std::move(*pixmap);
   if (Status r = presenter_.resize(w, h); !r) return r;
-  present_mode_ = 2;
+  present_mode_ = PresentMode::WholeFrame;
   return {};
+}
+
+void Inner::rescale(shell::Window& window) {
+  (void)apply_scale();
+  const auto [w, h] = window_size(base_size_, zoom_, host_scale_);
+  (void)window.resize(w, h);
 }
 
 Status Inner::draw() {
   std::vector<IRect> rects;
   if (auto st = state_->try_borrow_mut()) rects = view_->render(**st, pixmap_);
-  auto shown = presenter_.present(pixmap_, rects, present_mode_ == 2, present_mode_ == 1);
+  auto shown = presenter_.present(pixmap_, rects, present_mode_ == PresentMode::WholeFrame,
+                                  present_mode_ == PresentMode::WholeWindow);
   if (!shown) return err(shown.error());
-  if (*shown || present_mode_ == 1) present_mode_ = 0;
+  if (*shown || present_mode_ == PresentMode::WholeWindow) present_mode_ = PresentMode::Damage;
   return {};
 }
 
@@ -144,21 +125,18 @@ Result<std::unique_ptr<EditorWindow>> EditorWindow::create(std::shared_ptr<shell
 
   auto io = std::make_shared<preset_io::NativePresetIo>(std::weak_ptr<const preset_io::DialogParent>(window),
                                                         dialog::desktop_dialogs());
-  auto timer = window->start_timer(kTimerPeriodNs);
-  if (!timer) return err(timer.error());
   // Installed once nothing can fail before Inner exists, which takes it out
   // again when it goes.
   if (auto st = state->try_borrow_mut()) (*st)->set_preset_io(io);
-  // The host's scale times the window system's own, which X11 does not tell.
-  const double plugin_scale = usable_host_scale(options.host_scale, options.size) ? options.host_scale : 1.0;
-  const double host_scale = plugin_scale * window->scale_factor().value_or(1.0);
+  // The window system's own scale, which X11 does not tell.
+  const double shell_scale = window->scale_factor().value_or(1.0);
 
-  auto inner = std::make_shared<InnerCell>(std::move(view), std::move(state), std::move(presenter),
-                                           TimerRegistration(window, *timer), host_scale, options);
+  auto inner = std::make_shared<InnerCell>(std::move(view), std::move(state), std::move(presenter), shell_scale,
+                                           options);
   {
     auto in = inner->borrow_mut();
     in->preset_io_ = io;
-    if (Status r = in->apply_scale(host_scale); !r) return err(r.error());
+    if (Status r = in->apply_scale(); !r) return err(r.error());
     if (Status r = in->draw(); !r) return err(r.error());
   }
   auto handler = std::unique_ptr<EditorWindow>(new EditorWindow(std::move(window), std::move(inner)));
@@ -167,7 +145,7 @@ Result<std::unique_ptr<EditorWindow>> EditorWindow::create(std::shared_ptr<shell
 }
 
 void EditorWindow::redraw_if_due(Inner& inner) {
-  if (inner.present_mode_ == 2 || inner.view_->damage_pending()) window_->request_redraw();
+  if (inner.present_mode_ == PresentMode::WholeFrame || inner.view_->damage_pending()) window_->request_redraw();
 }
 
 void EditorWindow::follow_text_focus(shell::Window& window, Inner& inner) {
@@ -194,7 +172,17 @@ Status EditorWindow::draw() {
 
 void EditorWindow::damage() {
   auto in = inner_->try_borrow_mut();
-  if (in && (*in)->present_mode_ == 0) (*in)->present_mode_ = 1;
+  if (in && (*in)->present_mode_ == PresentMode::Damage) (*in)->present_mode_ = PresentMode::WholeWindow;
+}
+
+// A new size alone changes nothing drawn (a grown window's new area comes as
+// an expose); only a new shell scale rescales the view.
+Status EditorWindow::apply_shell_scale(Inner& inner, double scale) {
+  if (scale == inner.shell_scale_) return {};
+  inner.shell_scale_ = scale;
+  Status r = inner.apply_scale();
+  if (r) redraw_if_due(inner);
+  return r;
 }
 
 Status EditorWindow::resized(const shell::WindowInfo& info) {
@@ -203,9 +191,7 @@ Status EditorWindow::resized(const shell::WindowInfo& info) {
     pending_resize_ = info;
     return {};
   }
-  Status r = (*in)->apply_scale((*in)->host_scale_ * info.scale);
-  if (r) redraw_if_due(**in);
-  return r;
+  return apply_shell_scale(**in, info.scale);
 }
 
 shell::Answer EditorWindow::on_event(const shell::Event& event) {
@@ -219,8 +205,8 @@ shell::Answer EditorWindow::on_event(const shell::Event& event) {
       const float z = zoom::kZoomSteps[static_cast<std::size_t>(key->key[0] - '1')];
       if (zoom_differs(z, in.zoom_)) {
         in.zoom_ = z;
-        const auto [w, h] = window_size(in.base_size_, z, in.host_scale_);
-        (void)window_->resize(w, h);
+        in.rescale(*window_);
+        window_->request_redraw();
       }
       return shell::Answer::Captured;
     }
@@ -253,10 +239,10 @@ shell::Answer EditorWindow::on_event(const shell::Event& event) {
     const double time = clock_ms();
     if (auto st = in.state_->try_borrow_mut()) {
       in.view_->handle(**st, {std::move(*raw), time});
-      const std::uint8_t c = in.view_->cursor(**st);
+      const CursorShape c = in.view_->cursor(**st);
       if (c != in.cursor_) {
         in.cursor_ = c;
-        (void)window_->set_cursor(cursor_for(c));
+        (void)window_->set_cursor(c);
       }
     }
   }
@@ -271,10 +257,8 @@ void EditorWindow::on_timer() {
   auto held = inner_->try_borrow_mut();
   if (!held) return;
   Inner& in = **held;
-  if (auto info = std::exchange(pending_resize_, std::nullopt)) {
-    if (in.apply_scale(in.host_scale_ * info->scale)) redraw_if_due(in);
-  }
-  if (std::exchange(redraw_pending_, false)) in.present_mode_ = 2;
+  if (auto info = std::exchange(pending_resize_, std::nullopt)) (void)apply_shell_scale(in, info->scale);
+  if (std::exchange(redraw_pending_, false)) in.present_mode_ = PresentMode::WholeFrame;
   for (std::uint8_t command : menu::take()) {
     if (auto st = in.state_->try_borrow_mut()) {
       if (command != menu::kUndo) {
@@ -300,6 +284,14 @@ EmbeddedWindow& EmbeddedWindow::operator=(EmbeddedWindow&& o) noexcept {
   return *this;
 }
 
+template <class F>
+void EmbeddedWindow::with_inner(F&& f) {
+  if (!handle_ || !ticker_) return;
+  auto cell = ticker_->inner.lock();
+  if (!cell) return;
+  if (auto held = cell->try_borrow_mut()) f(**held, *ticker_->window);
+}
+
 void EmbeddedWindow::show() {
   if (handle_ && ticker_) (void)ticker_->window->show();
 }
@@ -309,52 +301,32 @@ void EmbeddedWindow::hide() {
 }
 
 void EmbeddedWindow::tick() {
-  if (!handle_) return;
-  handle_->pump();
-  if (!ticker_) return;
-  auto cell = ticker_->inner.lock();
-  if (!cell) return;
-  auto held = cell->try_borrow_mut();
-  if (!held) return;
-  (*held)->tick();
-  EditorWindow::follow_text_focus(*ticker_->window, **held);
-  if ((*held)->present_mode_ == 2 || (*held)->view_->damage_pending()) ticker_->window->request_redraw();
+  if (handle_) handle_->pump();
 }
 
 void EmbeddedWindow::set_zoom(float zoom) {
-  if (!ticker_) return;
-  auto cell = ticker_->inner.lock();
-  if (!cell) return;
-  auto held = cell->try_borrow_mut();
-  if (!held || !zoom_differs(zoom, (*held)->zoom_)) return;
-  (*held)->zoom_ = zoom;
-  const auto [w, h] = window_size((*held)->base_size_, zoom, (*held)->host_scale_);
-  (void)ticker_->window->resize(w, h);
-  ticker_->window->request_redraw();
+  with_inner([&](Inner& in, shell::Window& window) {
+    if (!zoom_differs(zoom, in.zoom_)) return;
+    in.zoom_ = zoom;
+    in.rescale(window);
+    window.request_redraw();
+  });
 }
 
 void EmbeddedWindow::set_host_scale(double scale) {
-  if (!ticker_) return;
-  auto cell = ticker_->inner.lock();
-  if (!cell) return;
-  auto held = cell->try_borrow_mut();
-  if (!held || scale == (*held)->host_scale_ || !usable_host_scale(scale, (*held)->base_size_)) return;
-  Inner& in = **held;
-  in.host_scale_ = scale;
-  (void)in.apply_scale(scale * ticker_->window->scale_factor().value_or(1.0));
-  const auto [w, h] = window_size(in.base_size_, in.zoom_, scale);
-  (void)ticker_->window->resize(w, h);
-  ticker_->window->request_redraw();
+  with_inner([&](Inner& in, shell::Window& window) {
+    if (scale == in.host_scale_ || !usable_host_scale(scale, in.base_size_)) return;
+    in.host_scale_ = scale;
+    in.rescale(window);
+    window.request_redraw();
+  });
 }
 
 void EmbeddedWindow::set_badge(std::optional<std::string> text) {
-  if (!ticker_) return;
-  auto cell = ticker_->inner.lock();
-  if (!cell) return;
-  auto held = cell->try_borrow_mut();
-  if (!held) return;
-  (*held)->view_->set_badge(std::move(text));
-  if ((*held)->view_->damage_pending()) ticker_->window->request_redraw();
+  with_inner([&](Inner& in, shell::Window& window) {
+    in.view_->set_badge(std::move(text));
+    if (in.view_->damage_pending()) window.request_redraw();
+  });
 }
 
 void EmbeddedWindow::close() {
@@ -365,33 +337,37 @@ void EmbeddedWindow::close() {
 // --- Opening -------------------------------------------------------------
 
 shell::Opener x11_opener() {
-  return [](std::uint64_t parent, const shell::Settings& settings, shell::Builder builder) {
-    return shell::open_x11(parent, settings, std::move(builder));
+  return [](std::uint64_t parent, const shell::Settings& settings, shell::Builder& builder) {
+    return shell::open_x11(parent, settings, builder);
   };
 }
 
-void put_handoff(std::unique_ptr<Erased> value) { HANDOFF = std::move(value); }
-std::unique_ptr<Erased> take_handoff() { return std::move(HANDOFF); }
-void put_ticker(Ticker ticker) { TICKER = std::move(ticker); }
-std::optional<Ticker> take_ticker() { return std::exchange(TICKER, std::nullopt); }
+WindowBuilder::WindowBuilder(Shared<EditorState> state, const EmbedOptions& options)
+    : opener_(std::this_thread::get_id()), state_(std::move(state)), options_(options) {}
 
-Result<std::unique_ptr<shell::Handler>> finish_build(std::shared_ptr<shell::Window> window, Shared<EditorState> state,
-                                                    Result<std::unique_ptr<View>> view, const EmbedOptions& options) {
+Result<std::unique_ptr<shell::Handler>> WindowBuilder::build(std::shared_ptr<shell::Window> window) {
+  // The view shares the single-threaded editor state.
+  if (std::this_thread::get_id() != opener_) return err(kOtherThread);
+  check(state_ != nullptr, "the window builder runs once");
+  Shared<EditorState> state = std::move(state_);
+  Result<std::unique_ptr<View>> view = [&]() -> Result<std::unique_ptr<View>> {
+    auto held = state->try_borrow_mut();
+    if (!held) return err(kStateBusy);
+    return make_view(**held);
+  }();
   if (!view) return err(view.error());
-  auto handler = EditorWindow::create(window, std::move(state), std::move(*view), options);
+  auto handler = EditorWindow::create(window, std::move(state), std::move(*view), options_);
   if (!handler) return err(handler.error());
-  put_ticker(Ticker{std::move(window), (*handler)->inner()});
+  ticker_ = Ticker{std::move(window), (*handler)->inner()};
   return std::unique_ptr<shell::Handler>(std::move(*handler));
 }
 
-Result<EmbeddedWindow> open_with(std::uint64_t parent, const EmbedOptions& options, std::unique_ptr<Erased> handoff,
-                                 shell::Builder builder, const shell::Opener& opener) {
-  put_handoff(std::move(handoff));
-  const double host_scale = usable_host_scale(options.host_scale, options.size) ? options.host_scale : 1.0;
-  const auto [w, h] = window_size(options.size, options.zoom, host_scale);
-  auto handle = opener(parent, shell::Settings{options.title, w, h}, std::move(builder));
-  take_handoff();
-  std::optional<Ticker> ticker = take_ticker();
+Result<EmbeddedWindow> open_with(std::uint64_t parent, const EmbedOptions& options, WindowBuilder& builder,
+                                 const shell::Opener& opener) {
+  if (!usable_host_scale(options.host_scale, options.size)) return err("the host scale is not usable");
+  const auto [w, h] = window_size(options.size, options.zoom, options.host_scale);
+  auto handle = opener(parent, shell::Settings{options.title, w, h}, builder);
+  std::optional<Ticker> ticker = builder.take_ticker();
   if (!handle) return err(handle.error());
   return EmbeddedWindow(std::move(*handle), std::move(ticker));
 }

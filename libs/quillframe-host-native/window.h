@@ -2,7 +2,8 @@
 // editor view, answers the shell's callbacks, renders and presents the
 // view's pixel map, ticks the editor, applies zoom, cursor and menu commands.
 // Everything runs on the thread that opened the window (the host's main
-// thread); shared cells found in use are never waited for.
+// thread); shared cells found in use are never waited for. The window has no
+// clock of its own: the frame's 16 ms tick drives it.
 #pragma once
 
 #include <concepts>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,7 @@ using quillframe_base::Status;
 using quillframe_core::geom::IRect;
 using quillframe_core::geom::Size;
 using quillframe_core::paint::Pixmap;
+using shell::CursorShape;
 
 struct EmbedOptions {
   std::string title;
@@ -43,11 +46,15 @@ struct EmbedOptions {
   bool zoom_keys = false;  // keys 1 to 5 choose the zoom
   bool host_keys = true;   // keys go to the host unless a panel takes text
   // Device pixels per logical pixel the host asked for; the window is
-  // base size x zoom x host_scale pixels, as the host was told. One that is
-  // not finite and positive, or would make the window too large for X at
-  // the largest zoom, counts as 1.
+  // base size x zoom x host_scale pixels, as the host was told. It must be
+  // a usable_host_scale.
   double host_scale = 1.0;
 };
+
+// Whether the window can take a host scale: finite and positive, with the
+// window's sides at every zoom step inside X's 1 to 32767 pixels, so the
+// window is exactly the size the host is told.
+bool usable_host_scale(double scale, Size base);
 
 // What the window drives of the editor view.
 class View {
@@ -57,7 +64,7 @@ class View {
   virtual void handle(EditorState& state, const quillframe_core::input::RawEvent& event) = 0;
   // The damaged pixel rectangles drawn.
   virtual std::vector<IRect> render(EditorState& state, Pixmap& pixmap) = 0;
-  virtual std::uint8_t cursor(EditorState& state) = 0;
+  virtual CursorShape cursor(EditorState& state) = 0;
   virtual bool takes_text() = 0;
   virtual bool has_panel() = 0;
   virtual void cancel(EditorState& state) = 0;
@@ -75,25 +82,17 @@ class View {
 // time stamp comes from here.
 double clock_ms();
 
-// The window's shell timer; dropping it stops the timer.
-class TimerRegistration {
- public:
-  TimerRegistration(std::weak_ptr<shell::Window> window, shell::TimerId id) : window_(std::move(window)), id_(id) {}
-  TimerRegistration(TimerRegistration&& o) noexcept : window_(std::move(o.window_)), id_(o.id_) { o.window_.reset(); }
-  TimerRegistration(const TimerRegistration&) = delete;
-  TimerRegistration& operator=(const TimerRegistration&) = delete;
-  TimerRegistration& operator=(TimerRegistration&&) = delete;
-  ~TimerRegistration();
-
- private:
-  std::weak_ptr<shell::Window> window_;
-  shell::TimerId id_;
+// How much of the window the next present covers.
+enum class PresentMode : std::uint8_t {
+  Damage,       // the damaged rectangles
+  WholeWindow,  // the damaged pixels converted, the whole window shown
+  WholeFrame,   // the whole frame converted and shown
 };
 
 class Inner {
  public:
   Inner(std::unique_ptr<View> view, Shared<EditorState> state, present::soft::Presenter presenter,
-        TimerRegistration timer, double host_scale, const EmbedOptions& options);
+        double shell_scale, const EmbedOptions& options);
   Inner(const Inner&) = delete;
   Inner& operator=(const Inner&) = delete;
   // Ends an open gesture cleanly when the state is free.
@@ -101,30 +100,34 @@ class Inner {
 
   void tick();
   Status draw();
-  Status apply_scale(double host_scale);
+  // The view, pixel map and presenter at zoom x host scale x shell scale.
+  Status apply_scale();
+  // A new zoom or host scale: applied at once, and the window asked for its
+  // new size (the resize callback that follows finds nothing left to do).
+  void rescale(shell::Window& window);
 
   View& view() { return *view_; }
-  std::uint8_t present_mode() const { return present_mode_; }
+  PresentMode present_mode() const { return present_mode_; }
   float zoom() const { return zoom_; }
 
  private:
   friend class EditorWindow;
   friend class EmbeddedWindow;
 
+  double device_scale() const;
+
   std::unique_ptr<View> view_;
-  std::optional<double> last_tick_;
   Pixmap pixmap_;
   Shared<EditorState> state_;
   present::soft::Presenter presenter_;
-  TimerRegistration timer_;
   translate::Translator translator_;
   Size base_size_;
   float zoom_;
   bool zoom_keys_, host_keys_;
-  // 0 normal, 1 present the whole window, 2 copy and present the whole frame.
-  std::uint8_t present_mode_ = 2;
-  std::uint8_t cursor_ = 0;
-  double host_scale_;  // the host's, times the shell's own scale factor
+  PresentMode present_mode_ = PresentMode::WholeFrame;
+  CursorShape cursor_ = CursorShape::Arrow;
+  double host_scale_;   // the plug-in host's
+  double shell_scale_;  // the window system's own
   bool keys_taken_ = false;
   bool text_focus_ = false;
   std::shared_ptr<quillframe::presets::PresetIo> preset_io_;  // installed in the state by this window
@@ -132,7 +135,7 @@ class Inner {
 
 using InnerCell = quillframe_base::Cell<Inner>;
 
-// The link the host timer uses to reach the window.
+// The link the frame's calls use to reach the window.
 struct Ticker {
   std::shared_ptr<shell::Window> window;
   std::weak_ptr<InnerCell> inner;
@@ -160,6 +163,7 @@ class EditorWindow final : public shell::Handler {
   EditorWindow(std::shared_ptr<shell::Window> window, std::shared_ptr<InnerCell> inner)
       : window_(std::move(window)), inner_(std::move(inner)) {}
   void redraw_if_due(Inner& inner);
+  Status apply_shell_scale(Inner& inner, double scale);
 
   std::optional<shell::WindowInfo> pending_resize_;
   std::shared_ptr<shell::Window> window_;
@@ -180,11 +184,12 @@ class EmbeddedWindow {
 
   void show();
   void hide();
-  // The host timer: services the window system, then the periodic work.
+  // The window's one tick, every 16 ms from whichever clock the frame has:
+  // input, the periodic work and the redraw.
   void tick();
   void set_zoom(float zoom);
   // A new host scale: the view is scaled at once and the window resized to
-  // the size the host is told. A scale the window cannot take is ignored.
+  // the size the host is told. A scale that is not usable is ignored.
   void set_host_scale(double scale);
   void set_badge(std::optional<std::string> text);
   void close();
@@ -192,79 +197,70 @@ class EmbeddedWindow {
   bool is_open() const { return handle_ != nullptr; }
 
  private:
+  // f(inner, window) while the window is open and its Inner free.
+  template <class F>
+  void with_inner(F&& f);
+
   std::unique_ptr<shell::Handle> handle_;
   std::optional<Ticker> ticker_;
 };
 
 // --- Opening ----------------------------------------------------------------
 
-// A value of any type in the hand-off slot.
-struct Erased {
-  virtual ~Erased() = default;
-};
-template <class T>
-struct Boxed final : Erased {
-  explicit Boxed(T v) : value(std::move(v)) {}
-  T value;
-};
-
-// The per-thread slots between the opener and the builder.
-void put_handoff(std::unique_ptr<Erased> value);
-std::unique_ptr<Erased> take_handoff();
-void put_ticker(Ticker ticker);
-std::optional<Ticker> take_ticker();
-
 inline constexpr const char* kOtherThread =
     "quillframe: the window builder ran on another thread; embedded editors are not supported on this platform yet";
-inline constexpr const char* kHandoffMismatch = "quillframe: window handoff type mismatch";
 inline constexpr const char* kStateBusy = "quillframe: the editor state is in use while the window opens";
 
 // The X11 window shell.
 shell::Opener x11_opener();
 
-// Opens the window with `builder`: the hand-off value goes into the slot,
-// the shell runs the builder, the slot is emptied and the builder's ticker
-// taken.
-Result<EmbeddedWindow> open_with(std::uint64_t parent, const EmbedOptions& options, std::unique_ptr<Erased> handoff,
-                                 shell::Builder builder, const shell::Opener& opener);
+// The window's builder: on the thread that made it, builds the view over the
+// state (held while building) and the handler, and keeps the link the
+// frame's calls use.
+class WindowBuilder : public shell::Builder {
+ public:
+  WindowBuilder(Shared<EditorState> state, const EmbedOptions& options);
+  Result<std::unique_ptr<shell::Handler>> build(std::shared_ptr<shell::Window> window) final;
+  std::optional<Ticker> take_ticker() { return std::exchange(ticker_, std::nullopt); }
 
-// The window's builder for a view made from the state and an image source:
-// takes the hand-off, builds the view holding the state, the handler, and
-// leaves the ticker in its slot.
-template <class Raster>
-struct ViewInputs {
-  Shared<EditorState> state;
-  std::unique_ptr<Raster> raster;
+ private:
+  virtual Result<std::unique_ptr<View>> make_view(EditorState& state) = 0;
+
+  std::thread::id opener_;
+  Shared<EditorState> state_;
+  EmbedOptions options_;
+  std::optional<Ticker> ticker_;
 };
+
+// Opens the window: the shell runs the builder and the window keeps what it
+// left.
+Result<EmbeddedWindow> open_with(std::uint64_t parent, const EmbedOptions& options, WindowBuilder& builder,
+                                 const shell::Opener& opener);
+
 template <class Raster>
 using MakeView = Result<std::unique_ptr<View>> (*)(EditorState& state, std::unique_ptr<Raster> raster);
 
-Result<std::unique_ptr<shell::Handler>> finish_build(std::shared_ptr<shell::Window> window, Shared<EditorState> state,
-                                                    Result<std::unique_ptr<View>> view, const EmbedOptions& options);
+// A view made from the state and an image source.
+template <class Raster>
+class ViewBuilder final : public WindowBuilder {
+ public:
+  ViewBuilder(Shared<EditorState> state, const EmbedOptions& options, std::unique_ptr<Raster> raster,
+              MakeView<Raster> make)
+      : WindowBuilder(std::move(state), options), raster_(std::move(raster)), make_(make) {}
+
+ private:
+  Result<std::unique_ptr<View>> make_view(EditorState& state) override { return make_(state, std::move(raster_)); }
+
+  std::unique_ptr<Raster> raster_;
+  MakeView<Raster> make_;
+};
 
 template <class Raster>
 Result<EmbeddedWindow> open_embedded(std::uint64_t parent, const EmbedOptions& options, Shared<EditorState> state,
                                      std::unique_ptr<Raster> raster, MakeView<Raster> make_view,
                                      const shell::Opener& opener = x11_opener()) {
-  auto builder = [options, make_view](std::shared_ptr<shell::Window> window)
-      -> Result<std::unique_ptr<shell::Handler>> {
-    std::unique_ptr<Erased> taken = take_handoff();
-    if (!taken) return quillframe_base::err(kOtherThread);
-    auto* inputs = dynamic_cast<Boxed<ViewInputs<Raster>>*>(taken.get());
-    if (!inputs) return quillframe_base::err(kHandoffMismatch);
-    Shared<EditorState> st = std::move(inputs->value.state);
-    std::unique_ptr<Raster> raster = std::move(inputs->value.raster);
-    taken.reset();
-    Result<std::unique_ptr<View>> view = [&]() -> Result<std::unique_ptr<View>> {
-      auto held = st->try_borrow_mut();
-      if (!held) return quillframe_base::err(kStateBusy);
-      return make_view(**held, std::move(raster));
-    }();
-    return finish_build(std::move(window), std::move(st), std::move(view), options);
-  };
-  return open_with(parent, options,
-                   std::make_unique<Boxed<ViewInputs<Raster>>>(ViewInputs<Raster>{std::move(state), std::move(raster)}),
-                   std::move(builder), opener);
+  ViewBuilder<Raster> builder(std::move(state), options, std::move(raster), make_view);
+  return open_with(parent, options, builder, opener);
 }
 
 // --- The editor view as the window drives it ------------------------------
@@ -295,7 +291,7 @@ concept EmbeddableView =
       v.tick(s, 0.0);
       v.handle(s, e);
       v.render(s, p);
-      { v.cursor(s) } -> std::convertible_to<std::uint8_t>;
+      { v.cursor(s) } -> std::same_as<CursorShape>;
       { v.takes_text() } -> std::convertible_to<bool>;
       v.cancel(s);
       v.set_badge(std::optional<std::string>{});
@@ -317,7 +313,7 @@ class ViewOf final : public View {
     const auto& drawn = view_.render(state, pixmap);
     return std::vector<IRect>(std::begin(drawn), std::end(drawn));
   }
-  std::uint8_t cursor(EditorState& state) override { return static_cast<std::uint8_t>(view_.cursor(state)); }
+  CursorShape cursor(EditorState& state) override { return view_.cursor(state); }
   bool takes_text() override { return view_.takes_text(); }
   bool has_panel() override { return view_.top_panel_rect().has_value(); }
   void cancel(EditorState& state) override { view_.cancel(state); }
@@ -348,8 +344,5 @@ Result<EmbeddedWindow> open_embedded(std::uint64_t parent, const EmbedOptions& o
                                      const shell::Opener& opener = x11_opener()) {
   return open_embedded<RasterSource>(parent, options, std::move(state), std::move(raster), &make_view_of<V>, opener);
 }
-
-// The cursor table: editor cursor index to window cursor (arrow beyond 7).
-shell::Cursor cursor_for(std::uint8_t index);
 
 }  // namespace quillframe_host_native::window

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +20,6 @@ using quillframe_base::err;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr std::uint32_t kBaseEventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
                                          XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_BUTTON_PRESS |
                                          XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_ENTER_WINDOW |
@@ -31,8 +28,11 @@ constexpr std::uint32_t kBaseEventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MAS
 // host's windows.
 constexpr std::uint32_t kKeyEventMask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
 
-// Glyphs of the standard cursor font, in the order of Cursor.
+// Glyphs of the standard cursor font, in the order of CursorShape: arrow,
+// pointing hand, grabbing hand, north-south, east-west, north-east/south-west
+// and north-west/south-east resize, text I-beam.
 constexpr std::uint16_t kCursorGlyphs[] = {68, 60, 52, 116, 108, 12, 14, 152};
+static_assert(std::size(kCursorGlyphs) == static_cast<std::size_t>(CursorShape::Text) + 1);
 
 // The drag-and-drop protocol version this window speaks.
 constexpr std::uint32_t kXdndVersion = 5;
@@ -95,12 +95,6 @@ std::optional<xcb_visualid_t> true_colour_visual(const x11::Api& x, xcb_connecti
   return std::nullopt;
 }
 
-struct Timer {
-  TimerId id;
-  Clock::duration period;
-  Clock::time_point due;
-};
-
 // A drag over the window, between XdndEnter and the end of its drop.
 struct Drag {
   xcb_window_t source = 0;
@@ -151,9 +145,11 @@ class X11Window final : public Window {
     x_.xcb_flush(c_);
     return {};
   }
-  Status set_cursor(Cursor cursor) override {
+  Status set_cursor(CursorShape cursor) override {
     if (!usable()) return err("the window is closed");
-    const auto i = static_cast<std::size_t>(cursor);
+    // A code past the table is the arrow.
+    std::size_t i = static_cast<std::size_t>(cursor);
+    if (i >= std::size(kCursorGlyphs)) i = 0;
     if (!cursors_[i]) {
       if (!font_) {
         font_ = x_.xcb_generate_id(c_);
@@ -202,16 +198,6 @@ class X11Window final : public Window {
 
   void request_redraw() override { redraw_ = true; }
 
-  Result<TimerId> start_timer(std::uint64_t period_ns) override {
-    if (period_ns == 0) return err("a timer needs a period");
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(period_ns));
-    timers_.push_back({++last_timer_, period, Clock::now() + period});
-    return last_timer_;
-  }
-  void stop_timer(TimerId id) override {
-    std::erase_if(timers_, [id](const Timer& t) { return t.id == id; });
-  }
-
   Result<std::unique_ptr<present::Surface>> create_surface() override {
     if (!usable()) return err("the window is closed");
     auto s = present::X11Surface::create(x_, c_, window_, visual_);
@@ -248,8 +234,6 @@ class X11Window final : public Window {
   bool redraw_ = false;
   bool keys_ = false;
   xcb_window_t focus_before_ = XCB_NONE;
-  std::vector<Timer> timers_;
-  TimerId last_timer_ = 0;
   std::optional<x11::Keyboard> keyboard_;
   Atoms atoms_{};
   Drag drag_;
@@ -273,15 +257,7 @@ class X11Handle final : public Handle {
       exposed = dispatch(*e) || exposed;
       std::free(e);
     }
-    const auto now = Clock::now();
-    // Copy: a timer callback may stop or start timers.
-    const std::vector<Timer> timers = w.timers_;
-    for (const Timer& t : timers) {
-      auto it = std::find_if(w.timers_.begin(), w.timers_.end(), [&](const Timer& u) { return u.id == t.id; });
-      if (it == w.timers_.end() || now < it->due) continue;
-      it->due = std::max(it->due + it->period, now);
-      handler_->on_timer();
-    }
+    handler_->on_timer();
     if (exposed) w.redraw_ = true;
     if (std::exchange(w.redraw_, false)) (void)handler_->draw();
     if (w.usable()) x.xcb_flush(w.c_);
@@ -483,7 +459,7 @@ std::vector<std::string> files_from_uri_list(std::string_view list) {
   return out;
 }
 
-Result<std::unique_ptr<Handle>> open_x11(std::uint64_t parent, const Settings& settings, Builder builder,
+Result<std::unique_ptr<Handle>> open_x11(std::uint64_t parent, const Settings& settings, Builder& builder,
                                          const char* display) {
   if (parent == 0 || parent > 0xFFFFFFFFu) return err("the editor needs an X11 parent window");
   auto api = x11::api();
@@ -547,7 +523,7 @@ Result<std::unique_ptr<Handle>> open_x11(std::uint64_t parent, const Settings& s
   x.xcb_map_window(c, id);
   x.xcb_flush(c);
 
-  auto handler = builder(window);
+  auto handler = builder.build(window);
   if (!handler) return err(handler.error());
   x.xcb_flush(c);
   return std::unique_ptr<Handle>(std::make_unique<X11Handle>(std::move(window), std::move(*handler)));

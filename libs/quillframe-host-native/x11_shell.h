@@ -13,7 +13,7 @@
 namespace quillframe_host_native::shell {
 
 // `display` null: the DISPLAY of the environment.
-Result<std::unique_ptr<Handle>> open_x11(std::uint64_t parent, const Settings& settings, Builder builder,
+Result<std::unique_ptr<Handle>> open_x11(std::uint64_t parent, const Settings& settings, Builder& builder,
                                          const char* display = nullptr);
 
 // The local file paths of a text/uri-list, in order: "file:" URIs with an

@@ -9,6 +9,7 @@
 #include "quillframe-base/numeric.h"
 #include "quillframe-model/preset_chars.h"
 #include "quillframe/editor_state.h"
+#include "quillframe/panel_paint.h"
 #include "quillframe/presets.h"
 #include "quillframe/store_shared.h"
 
@@ -108,11 +109,7 @@ Seen seen(const editor::EditorState& state) {
 }
 
 Rect menu_rect(float ax, float ay, std::size_t rows, float frame_w, float frame_h) {
-  const float h = static_cast<float>(rows) * kRowHeight + 6;
-  // NaN-ignoring min and max: a NaN anchor takes the bound.
-  const float left = num::max(num::min(ax, frame_w - 2 - kMenuWidth), 2.0f);
-  const float top = ay + h <= frame_h - 2 ? ay : num::max(ay - h, 2.0f);
-  return {left, top, kMenuWidth, h};
+  return list::menu_rect({ax, ay, 0, 0}, kMenuWidth, rows, {frame_w, frame_h}, {.keeps_rows = true});
 }
 
 // --- Building ----------------------------------------------------------------

@@ -44,7 +44,6 @@ using quillframe_core::paint::Pixmap;
 using quillframe_core::paint::Transform;
 using quillframe_model::preset::FactoryPreset;
 
-inline constexpr float kTextSize = 11;
 inline constexpr float kRowHeight = 18;
 inline constexpr float kMenuWidth = 150;
 inline constexpr float kConfirmW = 260, kConfirmH = 74;
@@ -116,13 +115,15 @@ Seen seen(const editor::EditorState& state);
 // leaves the frame, then above it.
 Rect menu_rect(float ax, float ay, std::size_t rows, float frame_w, float frame_h);
 
-// A press that may become a drag, and a drag under way.
+// A press that may become a drag, and a drag under way. Both keep the entry
+// that was pressed, not its row: the lists may be rebuilt meanwhile (another
+// writer, a refresh), and the drop moves the preset that was picked.
 struct Press {
-  std::size_t entry;
+  Entry entry;
   quillframe_core::geom::Point at;
 };
 struct Drag {
-  std::size_t entry;
+  Entry entry;
   quillframe_core::geom::Point pointer;
 };
 

@@ -65,7 +65,7 @@ void PresetBrowser::draw(Pixmap& target, const Transform& transform) {
     if (const auto ghost = ghost_rect(*drag_)) {
       dialog::fill_rounded(target, *ghost, t[theme::kFill], transform);
       dialog::outline_in(target, *ghost, t[theme::kOutline], transform, hairline);
-      draw_text(target, entries_[drag_->entry].name, *ghost, t[theme::kText], ghost->x + 6, transform);
+      draw_text(target, drag_->entry.name, *ghost, t[theme::kText], ghost->x + 6, transform);
     }
   }
 

@@ -90,7 +90,7 @@ Reply PresetBrowser::press(const raw::Press& p, const RawEvent& event, editor::E
   if (folder && dots_zone(place_row(*place_row_at)).contains(px, py))
     return Reply::open(folder_menu(*folder, *place_row_at, px, py));
   if (entry)
-    press_ = Press{*preset_row_at, p.pos};
+    press_ = Press{*entry, p.pos};
   else
     press_.reset();
   return forward(event, state);
@@ -105,11 +105,11 @@ Reply PresetBrowser::release(const RawEvent& event, editor::EditorState& state) 
   }
   const auto target = drop_target(*drag);
   if (!target) return Reply::handled();
-  const Entry* entry = user_entry(drag->entry);
-  if (!entry) return Reply::handled();
-  const Entry dropped = *entry;
+  const Entry& dropped = drag->entry;
+  const auto path = dropped.user_path();
+  if (!path) return Reply::handled();
   const auto& folder = target->second;
-  quillframe_base::Status moved = shared_->borrow_mut()->store->move_to(*dropped.user_path(), folder);
+  quillframe_base::Status moved = shared_->borrow_mut()->store->move_to(*path, folder);
   if (!moved) {
     say(moved.error());
   } else {
@@ -246,9 +246,9 @@ Reply PresetBrowser::forward(const RawEvent& event, editor::EditorState& state) 
 Reply PresetBrowser::load(std::size_t index, editor::EditorState& state) {
   if (index >= entries_.size()) return Reply::ignored();
   const Entry entry = entries_[index];
-  std::optional<std::string> text;
+  quillframe_base::Result<std::string> text = quillframe_base::err(quoted(entry.name) + " has gone");
   if (const auto path = entry.user_path()) {
-    text = shared_->borrow()->store->read(*path);
+    text = presets::read_text(*shared_->borrow()->store, *path);
   } else {
     const auto folder = entry.place.factory_place()->folder;
     for (const auto& f : shared_->borrow()->factory)
@@ -258,7 +258,7 @@ Reply PresetBrowser::load(std::size_t index, editor::EditorState& state) {
       }
   }
   if (!text) {
-    say(quoted(entry.name) + " has gone");
+    say(text.error());
     return Reply::handled();
   }
   auto parsed = quillframe_model::preset::Preset::parse(*text);
@@ -279,18 +279,16 @@ int PresetBrowser::cursor(float x, float y) const { return place_at(x, y) || pre
 // --- Drag and drop -----------------------------------------------------------
 
 std::optional<std::pair<std::size_t, std::optional<std::string>>> PresetBrowser::drop_target(const Drag& drag) const {
-  if (drag.entry >= entries_.size()) return std::nullopt;
   const auto row = place_at(drag.pointer.x, drag.pointer.y);
   if (!row || *row >= rows_.size()) return std::nullopt;
   const Place* p = rows_[*row].place();
-  if (!p || !p->user_place() || *p == entries_[drag.entry].place) return std::nullopt;
+  if (!p || !p->user_place() || *p == drag.entry.place) return std::nullopt;
   return std::make_pair(*row, p->user_place()->folder);
 }
 
 std::optional<Rect> PresetBrowser::ghost_rect(const Drag& drag) const {
-  if (drag.entry >= entries_.size()) return std::nullopt;
   const Rect& r = rect_;
-  const float w = measure(entries_[drag.entry].name) + 12;
+  const float w = measure(drag.entry.name) + 12;
   const float left = num::min(drag.pointer.x + 10, r.x + r.w - 1 - w);
   const float top = num::clamp(drag.pointer.y - 9, r.y + 1, r.y + r.h - 19);
   return Rect{left, top, w, kRowHeight};

@@ -10,6 +10,7 @@
 #include "quillframe-core/widget.h"
 #include "quillframe/editor_state.h"
 #include "quillframe/list.h"
+#include "quillframe/panel_paint.h"
 
 namespace quillframe::dialog {
 
@@ -20,7 +21,6 @@ using quillframe_core::cursor::CursorShape;
 
 namespace {
 
-paint::Color colour_of(theme::Colour c) { return paint::Color::from_u8(c.r, c.g, c.b, c.a); }
 theme::Colour themed(std::size_t i) { return theme::current()[i]; }
 
 // Repaint of the buttons the hover left and entered; Ignored when it stayed.
@@ -51,7 +51,7 @@ bool pressed_enter(const input::raw::Key& k) { return k.pressed && k.key.code ==
 
 void fill_rounded(Pixmap& target, const Rect& rect, theme::Colour colour, const Transform& transform) {
   if (auto path = quillframe_core::widget::rounded_rect(rect, kRadius))
-    paint::fill_path(target, *path, paint::Paint::solid(colour_of(colour)), paint::FillRule::Winding, transform);
+    paint::fill_path(target, *path, paint::Paint::solid(paint_colour(colour)), paint::FillRule::Winding, transform);
 }
 
 void outline_in(Pixmap& target, const Rect& rect, theme::Colour colour, const Transform& transform, float width) {
@@ -62,7 +62,7 @@ void outline_in(Pixmap& target, const Rect& rect, theme::Colour colour, const Tr
   stroke.width = width;
   stroke.miter_limit = 4;
   stroke.cap = paint::LineCap::Butt;
-  paint::stroke_path(target, *path, paint::Paint::solid(colour_of(colour)), stroke, transform);
+  paint::stroke_path(target, *path, paint::Paint::solid(paint_colour(colour)), stroke, transform);
 }
 
 void outline(Pixmap& target, const Rect& rect, const Transform& transform) {
@@ -73,7 +73,7 @@ void label(const quillframe_text::Face& face, quillframe_text::Text& renderer, P
            float x, const Rect& rect, theme::Colour colour, const Transform& transform) {
   const quillframe_text::LineMetrics m = face.line_metrics(kTextSize);
   const double baseline = double{rect.y} + double{rect.h} / 2 + (double{m.ascent} + double{m.descent}) / 2;
-  renderer.draw_clipped(target, text, {face, colour_of(colour), kTextSize}, transform, x, static_cast<float>(baseline),
+  renderer.draw_clipped(target, text, {face, paint_colour(colour), kTextSize}, transform, x, static_cast<float>(baseline),
                         quillframe_text::ClipBox{rect.x, rect.y, rect.x + rect.w, rect.y + rect.h});
 }
 
@@ -92,7 +92,7 @@ void dots(Pixmap& target, theme::Colour colour, const Transform& transform, floa
   paint::PathBuilder b;
   for (const float dx : {-4.0f, 0.0f, 4.0f}) b.push_circle(cx + dx, cy, 1.2f);
   if (auto path = std::move(b).finish())
-    paint::fill_path(target, *path, paint::Paint::solid(colour_of(colour)), paint::FillRule::Winding, transform);
+    paint::fill_path(target, *path, paint::Paint::solid(paint_colour(colour)), paint::FillRule::Winding, transform);
 }
 
 Rect centred_over(float width, float height, const Rect& anchor, float frame_w, float frame_h) {
@@ -190,7 +190,7 @@ void SaveAs::draw(Pixmap& target, const Transform& transform) {
     stroke.cap = paint::LineCap::Round;
     stroke.join = paint::LineJoin::Miter;
     stroke.miter_limit = 4;
-    paint::stroke_path(target, *path, paint::Paint::solid(colour_of(t[theme::kSecondaryText])), stroke, transform);
+    paint::stroke_path(target, *path, paint::Paint::solid(paint_colour(t[theme::kSecondaryText])), stroke, transform);
   }
 
   if (error_)

@@ -31,7 +31,6 @@ using panel::Reply;
 using quillframe_core::paint::Pixmap;
 using quillframe_core::paint::Transform;
 
-inline constexpr float kTextSize = 11;
 inline constexpr float kRadius = 3;
 
 // --- Shared painters -----------------------------------------------------

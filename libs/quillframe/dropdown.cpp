@@ -8,6 +8,7 @@
 #include "quillframe-base/numeric.h"
 #include "quillframe-core/paint.h"
 #include "quillframe/editor_state.h"
+#include "quillframe/panel_paint.h"
 #include "quillframe/theme.h"
 
 namespace quillframe::dropdown {
@@ -27,8 +28,6 @@ constexpr std::size_t kMaxRows = 12;
 constexpr float kGap = 2;            // menu to the control and to the frame's edges
 constexpr std::size_t kRowsWorthBelow = 4;
 
-paint::Color colour_of(const theme::Colour& c) { return paint::Color::from_u8(c.r, c.g, c.b, c.a); }
-
 // The fill blended toward the hover colour by the hover colour's alpha.
 theme::Colour hover_fill(const theme::Theme& t) {
   const theme::Colour f = t[theme::kFill], h = t[theme::kHover];
@@ -36,13 +35,6 @@ theme::Colour hover_fill(const theme::Theme& t) {
     return static_cast<std::uint8_t>((hc * h.a + fc * (255 - h.a) + 127) / 255);
   };
   return {mix(h.r, f.r), mix(h.g, f.g), mix(h.b, f.b), f.a};
-}
-
-// Rows of `row_height` that fit in `room` beside the list's padding of 6,
-// between 1 and `rows`.
-std::size_t rows_fitting(float room, std::size_t rows) {
-  const float fit = num::max(std::floor((room - 6) / list::List::kRowHeight), 1.0f);
-  return std::min(rows, num::sat_cast<std::size_t>(fit));
 }
 
 }  // namespace
@@ -73,10 +65,10 @@ void DropDownField::draw(paint::Pixmap& target, const Rect& rect, const paint::T
                          const WidgetState& state) {
   const theme::Theme t = theme::current();
   quillframe_core::widget::Field field;
-  field.fill = colour_of(t[theme::kFill]);
-  field.fill_active = colour_of(hover_fill(t));
-  field.outline = colour_of(t[theme::kOutline]);
-  field.arrow = colour_of(t[theme::kText]);
+  field.fill = paint_colour(t[theme::kFill]);
+  field.fill_active = paint_colour(hover_fill(t));
+  field.outline = paint_colour(t[theme::kOutline]);
+  field.arrow = paint_colour(t[theme::kText]);
   field.draw(target, rect, transform, state);
 
   const std::size_t i = position(state);
@@ -90,24 +82,9 @@ void DropDownField::draw(paint::Pixmap& target, const Rect& rect, const paint::T
 }
 
 Rect menu_rect(const Rect& control, Size frame, std::size_t count, float text_width) {
-  const auto [cx, cy, cw, ch] = control;
-  const float w = num::min(frame.w - 2 * kGap, num::max(text_width + kMenuPadding, cw));
-  const std::size_t n = std::clamp<std::size_t>(count, 1, kMaxRows);
-  const float above = cy - 2 * kGap;
-  const float below_top = cy + ch + kGap;
-  const float below = frame.h - kGap - below_top;
-  const std::size_t fit_below = rows_fitting(below, n);
-  float y = below_top, h = 0;
-  if (below >= above || fit_below >= std::min(n, kRowsWorthBelow)) {
-    h = static_cast<float>(fit_below) * list::List::kRowHeight + 6;
-  } else {
-    h = static_cast<float>(rows_fitting(above, n)) * list::List::kRowHeight + 6;
-    y = cy - kGap - h;
-  }
-  float x = cx;
-  if (x + w > frame.w - kGap) x = frame.w - kGap - w;
-  x = num::max(x, kGap);
-  return {x, y, w, h};
+  const float w = num::min(frame.w - 2 * kGap, num::max(text_width + kMenuPadding, control.w));
+  return list::menu_rect(control, w, std::clamp<std::size_t>(count, 1, kMaxRows), frame,
+                         {.gap = kGap, .worth_below = kRowsWorthBelow});
 }
 
 list::List menu(const editor::EditorState& state, quillframe_core::layout::ControlId control, ParamIndex param,
@@ -120,7 +97,7 @@ list::List menu(const editor::EditorState& state, quillframe_core::layout::Contr
   float widest = 0;
   {
     auto text = lettering.text->borrow_mut();
-    for (const std::string& item : items) widest = num::max(widest, text->width(*lettering.face, item, list::List::kTextSize, scale));
+    for (const std::string& item : items) widest = num::max(widest, text->width(*lettering.face, item, kTextSize, scale));
   }
   const Rect r = menu_rect(state.layout().control(control).rect, state.layout().size, items.size(), widest);
 

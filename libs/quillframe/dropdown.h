@@ -36,7 +36,6 @@ std::optional<std::size_t> row_of_value(const ParamSpec& spec, float value);
 
 class DropDownField final : public quillframe_core::widget::Widget {
  public:
-  static constexpr float kTextSize = 11;
   explicit DropDownField(Labels labels);
 
   // The field box in the current theme, with the label of the widget state's

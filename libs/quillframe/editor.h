@@ -24,7 +24,7 @@ class Editor {
   void tick(double now) { view_.tick(state_, now); }
   void handle(const RawEvent& event) { view_.handle(state_, event); }
   const std::vector<IRect>& render(quillframe_core::paint::Pixmap& pixmap) { return view_.render(state_, pixmap); }
-  std::uint8_t cursor() { return view_.cursor(state_); }
+  quillframe_core::cursor::CursorShape cursor() { return view_.cursor(state_); }
   bool takes_text() const { return view_.takes_text(); }
   std::optional<Rect> top_panel_rect() const { return view_.top_panel_rect(); }
   void open_panel(std::unique_ptr<panel::Panel> panel) { view_.open_panel(state_, std::move(panel)); }

@@ -27,6 +27,7 @@ namespace gs = quillframe_core::gesture;
 namespace in = quillframe_core::input;
 namespace rq = quillframe_model::request;
 namespace num = quillframe_base::num;
+using quillframe_core::cursor::CursorShape;
 using quillframe_core::layout::ControlKind;
 
 constexpr float kSaveAsWidth = 520;
@@ -41,12 +42,12 @@ Rect panel_rect(const SharedPanel& panel) {
 // "“name”" in curly quotes.
 std::string quoted(std::string_view name) { return "\u201c" + std::string(name) + "\u201d"; }
 
-std::uint8_t kind_cursor(ControlKind::Tag tag) {
+CursorShape kind_cursor(ControlKind::Tag tag) {
   switch (tag) {
     case ControlKind::Knob:
     case ControlKind::Fader:
     case ControlKind::Selector:
-      return 3;
+      return CursorShape::ResizeVertical;
     case ControlKind::Toggle:
     case ControlKind::Button:
     case ControlKind::Dropdown:
@@ -54,13 +55,13 @@ std::uint8_t kind_cursor(ControlKind::Tag tag) {
     case ControlKind::Action:
     case ControlKind::Radio:
     case ControlKind::Tab:
-      return 1;
+      return CursorShape::PointingHand;
     case ControlKind::Scope:
     case ControlKind::Meter:
     case ControlKind::Canvas:
-      return 0;
+      return CursorShape::Arrow;
   }
-  return 0;
+  return CursorShape::Arrow;
 }
 
 }  // namespace
@@ -488,19 +489,20 @@ const std::vector<IRect>& EditorView::render(const EditorState& state, quillfram
   });
 }
 
-std::uint8_t EditorView::cursor(const EditorState& state) {
+CursorShape EditorView::cursor(const EditorState& state) {
   if (!stack_.empty()) {
-    if (!state.pointer()) return 0;
+    if (!state.pointer()) return CursorShape::Arrow;
     const auto [x, y] = *state.pointer();
     auto held = stack_.back()->try_borrow();
-    if (!held) return 0;
-    if (!(**held)->rect().contains(x, y)) return 0;
-    return static_cast<std::uint8_t>((**held)->cursor(x, y));
+    if (!held) return CursorShape::Arrow;
+    if (!(**held)->rect().contains(x, y)) return CursorShape::Arrow;
+    // A panel answers with a shape's code.
+    return static_cast<CursorShape>((**held)->cursor(x, y));
   }
   std::optional<ControlId> control = pressed_control();
   if (!control) control = gestures_.hover;
-  if (!control || *control >= state.controller().bindings.size()) return 0;
-  if (auto shape = state.controller().bindings[*control]->cursor()) return static_cast<std::uint8_t>(*shape);
+  if (!control || *control >= state.controller().bindings.size()) return CursorShape::Arrow;
+  if (auto shape = state.controller().bindings[*control]->cursor()) return *shape;
   return kind_cursor(state.layout().control(*control).kind.tag);
 }
 

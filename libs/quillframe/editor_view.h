@@ -17,6 +17,7 @@
 
 #include "quillframe-base/cell.h"
 #include "quillframe-core/compositor.h"
+#include "quillframe-core/cursor.h"
 #include "quillframe-core/gesture.h"
 #include "quillframe-core/input.h"
 #include "quillframe-core/raster.h"
@@ -79,9 +80,8 @@ class EditorView {
   // returns the rectangles drawn.
   // Changes nothing in the state.
   const std::vector<IRect>& render(const EditorState& state, quillframe_core::paint::Pixmap& pixmap);
-  // Cursor code: 0 arrow, 1 pointing hand, 2 grabbing hand, 3 vertical
-  // resize, ... 7 text I-beam.
-  std::uint8_t cursor(const EditorState& state);
+  // The mouse cursor for where the pointer is.
+  quillframe_core::cursor::CursorShape cursor(const EditorState& state);
   // The top panel takes typed text.
   bool takes_text() const;
   // Abandons any gesture (the window closes or loses its grab).

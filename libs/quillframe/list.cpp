@@ -9,6 +9,7 @@
 #include "quillframe-base/numeric.h"
 #include "quillframe-core/cursor.h"
 #include "quillframe-core/widget.h"
+#include "quillframe/panel_paint.h"
 #include "quillframe/theme.h"
 
 namespace quillframe::list {
@@ -25,20 +26,53 @@ namespace {
 constexpr float kInsetX = 1;        // row area to the list's left and right edges
 constexpr float kInsetY = 3;        // row area to the top and bottom edges
 constexpr float kBarFromRight = 8;  // bar x = right edge - 8
-constexpr float kBarWidth = 5;
-constexpr float kTrackInset = 2;    // track to the row area, above and below
+constexpr float kBarWidth = ScrollBar::kWidth;
+constexpr float kTrackInset = 2;    // track to the view, above and below
 constexpr float kMinThumb = 16;
+constexpr float kPadding = 6;       // a list's height beyond its rows
+constexpr float kFrameEdge = 2;     // a menu to the frame's edges
 constexpr float kGlyphGap = 8;      // row area's left edge to the glyph or text
 constexpr float kGlyphWidth = 18, kGlyphHeight = 12, kGlyphTop = 3;
 constexpr float kTextAfterGlyph = 32;  // text offset from x + 1 with a glyph painter
 constexpr float kCornerRadius = 3;
 constexpr float kOpaqueInset = 3;
 
-Color theme_colour(const theme::Theme& t, std::size_t i) {
-  return Color::from_u8(t[i].r, t[i].g, t[i].b, t[i].a);
-}
 
 }  // namespace
+
+ScrollBar ScrollBar::beside(float panel_right, const Rect& view, float content, float scroll) {
+  ScrollBar b;
+  b.x = panel_right - kBarFromRight;
+  b.track_top = view.y + kTrackInset;
+  b.track = view.h - 2 * kTrackInset;
+  b.thumb = num::min(num::max(view.h * b.track / content, kMinThumb), b.track);
+  b.thumb_top = b.track_top + (b.track - b.thumb) * scroll / (content - view.h);
+  return b;
+}
+
+std::size_t rows_fitting(float room, std::size_t rows) {
+  const float fit = num::max(std::floor((room - kPadding) / List::kRowHeight), 1.0f);
+  return std::min(rows, num::sat_cast<std::size_t>(fit));
+}
+
+Rect menu_rect(const Rect& anchor, float width, std::size_t rows, quillframe_core::geom::Size frame, MenuFit fit) {
+  const auto height = [](std::size_t n) { return static_cast<float>(n) * List::kRowHeight + kPadding; };
+  // NaN-ignoring min and max: a NaN anchor takes the bound.
+  const float x = num::max(num::min(anchor.x, frame.w - kFrameEdge - width), kFrameEdge);
+  const float below_top = anchor.y + anchor.h + fit.gap;
+  if (fit.keeps_rows) {
+    const float h = height(rows);
+    const float y = below_top + h <= frame.h - kFrameEdge ? below_top : num::max(anchor.y - fit.gap - h, kFrameEdge);
+    return {x, y, width, h};
+  }
+  const float room_below = frame.h - kFrameEdge - below_top;
+  const float room_above = anchor.y - fit.gap - kFrameEdge;
+  const std::size_t fit_below = rows_fitting(room_below, rows);
+  if (room_below >= room_above || fit_below >= std::min(rows, fit.worth_below))
+    return {x, below_top, width, height(fit_below)};
+  const float h = height(rows_fitting(room_above, rows));
+  return {x, anchor.y - fit.gap - h, width, h};
+}
 
 float ListGeometry::travel() const { return num::max(track - (thumb_bottom - thumb_top), 1.0f); }
 
@@ -82,12 +116,12 @@ ListGeometry List::geometry() const {
   g.bar = g.overflow > 0;
   g.row_width = w - 2 * kInsetX;
   if (g.bar) {
-    g.bar_x = x + w - kBarFromRight;
-    g.track_top = g.rows.y + kTrackInset;
-    g.track = g.view - 2 * kTrackInset;
-    const float length = num::min(num::max(g.view * g.track / g.content, kMinThumb), g.track);
-    g.thumb_top = num::round(g.track_top + (g.track - length) * scroll_ / g.overflow);
-    g.thumb_bottom = num::round(g.thumb_top + length);
+    const ScrollBar bar = ScrollBar::beside(x + w, g.rows, g.content, scroll_);
+    g.bar_x = bar.x;
+    g.track_top = bar.track_top;
+    g.track = bar.track;
+    g.thumb_top = num::round(bar.thumb_top);
+    g.thumb_bottom = num::round(g.thumb_top + bar.thumb);
     g.row_width = w - 10;
   }
   return g;
@@ -122,7 +156,7 @@ void List::draw(Pixmap& target, const Transform& transform) {
 
   const auto outline = quillframe_core::widget::rounded_rect({x + d / 2, y + d / 2, w - d, h - d}, kCornerRadius);
   if (outline)
-    paint::fill_path(target, *outline, paint::Paint::solid(theme_colour(colours, theme::kFill)),
+    paint::fill_path(target, *outline, paint::Paint::solid(paint_colour(colours, theme::kFill)),
                      paint::FillRule::Winding, transform);
 
   const quillframe_text::LineMetrics m = lettering_.face->line_metrics(kTextSize);
@@ -135,9 +169,9 @@ void List::draw(Pixmap& target, const Transform& transform) {
     if (!(t < rows_bottom)) break;
     if (selected_ == i || hover_ == i) {
       if (auto box = row_box(i, g.row_width))
-        fill(target, *box, theme_colour(colours, selected_ == i ? theme::kSelection : theme::kHover), transform);
+        fill(target, *box, paint_colour(colours, selected_ == i ? theme::kSelection : theme::kHover), transform);
     }
-    const Color colour = theme_colour(colours, dimmed(i) ? theme::kSecondaryText : theme::kText);
+    const Color colour = paint_colour(colours, dimmed(i) ? theme::kSecondaryText : theme::kText);
     if (glyph_ && t + kGlyphTop >= g.rows.y && t + kGlyphTop + kGlyphHeight <= rows_bottom)
       (*glyph_)(target, {x + kInsetX + kGlyphGap, t + kGlyphTop, kGlyphWidth, kGlyphHeight}, i, colour, transform);
     // Borrowed per row: a glyph painter may draw text with the same lettering.
@@ -146,16 +180,16 @@ void List::draw(Pixmap& target, const Transform& transform) {
   }
 
   if (g.bar) {
-    fill(target, {g.bar_x, g.track_top, kBarWidth, g.track}, theme_colour(colours, theme::kScrollTrack), transform);
+    fill(target, {g.bar_x, g.track_top, kBarWidth, g.track}, paint_colour(colours, theme::kScrollTrack), transform);
     fill(target, {g.bar_x, g.thumb_top, kBarWidth, g.thumb_bottom - g.thumb_top},
-         theme_colour(colours, theme::kScrollThumb), transform);
+         paint_colour(colours, theme::kScrollThumb), transform);
   }
 
   if (outline) {
     paint::Stroke stroke;
     stroke.width = d;
     stroke.miter_limit = 4;
-    paint::stroke_path(target, *outline, paint::Paint::solid(theme_colour(colours, theme::kOutline)), stroke,
+    paint::stroke_path(target, *outline, paint::Paint::solid(paint_colour(colours, theme::kOutline)), stroke,
                        transform);
   }
 }

@@ -59,6 +59,42 @@ class OnPick {
   std::unique_ptr<Base> impl_;
 };
 
+// A scroll bar beside a view of rows, 8 from the panel's right edge: a track
+// 2 inside the view above and below, and a thumb as long as the share of the
+// content in view, at least 16. The thumb's top is left unsnapped: each
+// owner puts it on its own grid.
+struct ScrollBar {
+  static constexpr float kWidth = 5;
+
+  float x = 0;
+  float track_top = 0;
+  float track = 0;      // the track's height
+  float thumb = 0;      // the thumb's length
+  float thumb_top = 0;  // at `scroll` of the content's overflow
+
+  // For content taller than the view (nothing else has a bar).
+  static ScrollBar beside(float panel_right, const Rect& view, float content, float scroll);
+};
+
+// How many rows of a list fit in `room` beside its padding of 6: between 1
+// and `rows`.
+std::size_t rows_fitting(float room, std::size_t rows);
+
+// How a menu opens against the rectangle it belongs to, its anchor (a point
+// is an empty rectangle). Below the anchor when at least as much room is
+// there as above, or when `worth_below` of its rows (all, when it has fewer)
+// fit there; above otherwise; on either side with the rows that fit there. A menu that keeps its rows opens
+// below only when all of them fit, else above, never past the frame's top.
+struct MenuFit {
+  float gap = 0;  // between the anchor and the menu
+  std::size_t worth_below = 0;
+  bool keeps_rows = false;
+};
+// A menu of `rows` rows, `width` wide, inside the frame and 2 from its
+// edges; left-aligned with the anchor, moved left where it would leave the
+// frame.
+Rect menu_rect(const Rect& anchor, float width, std::size_t rows, quillframe_core::geom::Size frame, MenuFit fit);
+
 // Where everything of a list lies, for its rectangle, row count and scroll.
 struct ListGeometry {
   Rect rows;               // the row area: inside 1 left and right, 3 top and bottom
@@ -81,7 +117,6 @@ struct ListGeometry {
 class List final : public panel::Panel {
  public:
   static constexpr float kRowHeight = 18;
-  static constexpr float kTextSize = 11;
 
   List(Rect rect, std::vector<std::string> items, OnPick on_pick);
 

@@ -4,6 +4,7 @@
 #include "quillframe-core/paint.h"
 #include "quillframe-core/widget.h"
 #include "quillframe/editor_state.h"
+#include "quillframe/panel_paint.h"
 #include "quillframe/theme.h"
 
 namespace quillframe::presets {
@@ -20,8 +21,6 @@ constexpr float kTextStart = 2;  // right of the left arrow zone
 constexpr float kMarkSlot = 8;   // the changed mark, left of the right arrow zone
 constexpr float kArrowHalfW = 1.5f, kArrowHalfH = 3;
 constexpr float kArrowStroke = 1.2f;
-
-paint::Color colour_of(theme::Colour c) { return paint::Color::from_u8(c.r, c.g, c.b, c.a); }
 
 std::uint32_t packed(theme::Colour c) {
   return std::uint32_t{c.r} | std::uint32_t{c.g} << 8 | std::uint32_t{c.b} << 16 | std::uint32_t{c.a} << 24;
@@ -63,15 +62,15 @@ void PresetField::draw(paint::Pixmap& target, const Rect& rect, const paint::Tra
                        const quillframe_core::widget::WidgetState& state) {
   const theme::Theme t = theme::current();
   if (auto box = quillframe_core::widget::rounded_rect(rect, kRadius)) {
-    paint::fill_path(target, *box, paint::Paint::solid(colour_of(t[theme::kFill])), paint::FillRule::Winding,
+    paint::fill_path(target, *box, paint::Paint::solid(paint_colour(t[theme::kFill])), paint::FillRule::Winding,
                      transform);
     if (state.hovered)
-      paint::fill_path(target, *box, paint::Paint::solid(colour_of(t[theme::kHover])), paint::FillRule::Winding,
+      paint::fill_path(target, *box, paint::Paint::solid(paint_colour(t[theme::kHover])), paint::FillRule::Winding,
                        transform);
     paint::Stroke stroke;
     stroke.width = 1 / transform.sx;
     stroke.miter_limit = 4;
-    paint::stroke_path(target, *box, paint::Paint::solid(colour_of(t[theme::kOutline])), stroke, transform);
+    paint::stroke_path(target, *box, paint::Paint::solid(paint_colour(t[theme::kOutline])), stroke, transform);
   }
 
   const float z = arrow_zone(rect.w);
@@ -81,9 +80,9 @@ void PresetField::draw(paint::Pixmap& target, const Rect& rect, const paint::Tra
 
   const std::string_view text = status_ ? std::string_view(*status_) : name_ ? std::string_view(*name_) : "Init";
   const auto& face = *lettering_.face;
-  const auto m = face.line_metrics(kFieldTextSize);
+  const auto m = face.line_metrics(kTextSize);
   const float baseline = cy + (m.ascent + m.descent) / 2;
-  const quillframe_text::TextStyle style{face, colour_of(t[theme::kText]), kFieldTextSize};
+  const quillframe_text::TextStyle style{face, paint_colour(t[theme::kText]), kTextSize};
   auto renderer = lettering_.text->borrow_mut();
   float right = rect.x + rect.w - z;
   if (modified_ && !status_) {
@@ -97,7 +96,7 @@ void PresetField::draw(paint::Pixmap& target, const Rect& rect, const paint::Tra
 
 bool name_fits(const Rect& rect, std::string_view name, float scale) {
   const auto lettering = tooltip::Lettering::shared();
-  const float w = lettering.text->borrow_mut()->width(*lettering.face, name, kFieldTextSize, scale);
+  const float w = lettering.text->borrow_mut()->width(*lettering.face, name, kTextSize, scale);
   return w <= rect.w - 2 * arrow_zone(rect.w) - kTextStart - kMarkSlot;
 }
 

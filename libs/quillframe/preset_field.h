@@ -16,8 +16,6 @@
 
 namespace quillframe::presets {
 
-inline constexpr float kFieldTextSize = 11;
-
 // The arrow zone's width at each end of a control w wide: min(w / 4, 16).
 float arrow_zone(float w);
 

@@ -101,10 +101,10 @@ Status EditorState::step_preset(bool forward) {
   const std::size_t pick = !at ? (forward ? 0 : n - 1) : forward ? (*at + 1) % n : (*at + n - 1) % n;
   const Entry& entry = entries[pick];
 
-  std::optional<std::string> text;
+  Result<std::string> text = err(quoted(entry.name) + " has gone");
   if (const auto* user = entry.place.user_place()) {
     auto store = presets_.store->borrow();
-    text = (*store)->read(PresetPath::create(user->folder, entry.name));
+    text = quillframe::presets::read_text(**store, PresetPath::create(user->folder, entry.name));
   } else {
     const auto folder = entry.place.factory_place()->folder;
     for (const auto& f : presets_.factory)
@@ -113,7 +113,7 @@ Status EditorState::step_preset(bool forward) {
         break;
       }
   }
-  if (!text) return err(quoted(entry.name) + " has gone");
+  if (!text) return err(text.error());
 
   auto parsed = Preset::parse(*text);
   if (!parsed) return err(quoted(entry.name) + ": " + parsed.error());

@@ -87,11 +87,17 @@ void sort_names(std::vector<std::string>& names) {
 
 Status relocate(PresetStore& store, const PresetPath& from, const PresetPath& to) {
   if (from == to) return {};
-  if (store.read(to)) return err("a preset called \"" + to.display() + "\" already exists");
+  if (store.exists(to)) return err("a preset called \"" + to.display() + "\" already exists");
   auto text = store.read(from);
   if (!text) return err("no preset \"" + from.display() + "\"");
   if (auto written = store.write(to, *text); !written) return written;
   return store.remove(from);
+}
+
+Result<std::string> read_text(const PresetStore& store, const PresetPath& path) {
+  if (auto text = store.read(path)) return std::move(*text);
+  const std::string quoted = "\u201C" + path.name + "\u201D";
+  return err(quoted + (store.exists(path) ? " can't be read" : " has gone"));
 }
 
 std::optional<std::string> PresetStore::problem() const { return std::nullopt; }

@@ -56,6 +56,8 @@ class PresetStore {
 
   // A standing problem of the store for the user to see; none by default.
   virtual std::optional<std::string> problem() const;
+  // Whether the store holds the preset, readable or not; by default whether
+  // `read` finds a text for it.
   virtual bool exists(const PresetPath& path) const;
   virtual Status rename(const PresetPath& path, std::string_view new_name);
   // No folder: into the root folder.
@@ -73,7 +75,12 @@ Result<PresetPath> valid_path(const PresetPath& path);
 // Sorts into name order: by lower-case form, then by the names' own bytes.
 void sort_names(std::vector<std::string>& names);
 
-// Moves one preset through the store's read, write and remove.
+// Moves one preset through the store's exists, read, write and remove.
 Status relocate(PresetStore& store, const PresetPath& from, const PresetPath& to);
+
+// The preset's text, or what to tell the user instead: "“{name}” has gone"
+// when the store holds no such preset, "“{name}” can't be read" when it holds
+// one whose text it cannot read.
+Result<std::string> read_text(const PresetStore& store, const PresetPath& path);
 
 }  // namespace quillframe::presets

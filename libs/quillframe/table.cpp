@@ -11,6 +11,7 @@
 #include "quillframe-core/widget.h"
 #include "quillframe/dropdown.h"
 #include "quillframe/editor_state.h"
+#include "quillframe/panel_paint.h"
 
 namespace quillframe::table {
 
@@ -36,8 +37,6 @@ constexpr float kWheelStep = 0.01f, kFineWheelStep = 0.001f;
 constexpr std::size_t kMenuRows = 10;
 constexpr float kMenuWidth = 100, kGlyphMenuWidth = 130;
 constexpr float kMenuGap = 1;          // menu to the anchor cell
-constexpr float kFrameEdge = 2;        // menu to the frame's edges
-constexpr float kBarFromRight = 8, kBarWidth = 5, kTrackInset = 2, kMinThumb = 16;
 constexpr float kCornerRadius = 3;
 
 // Header titles: a fixed grey, quieter than the secondary text colour.
@@ -45,20 +44,12 @@ constexpr theme::Colour kTitleColour{141, 141, 146, 255};
 // The track of a value cell's bar.
 constexpr theme::Colour kValueTrack{255, 255, 255, 22};
 
-paint::Color colour_of(theme::Colour c) { return paint::Color::from_u8(c.r, c.g, c.b, c.a); }
-
 float snap(float v, float s) { return num::round(v * s) / s; }
 
 const char* cell_name(const Cell& c) {
   static constexpr const char* kNames[] = {"Label", "Toggle", "Choice", "Choice", "GlyphChoice", "Value", "Action",
                                            "Flag"};
   return kNames[c.index()];
-}
-
-// Rows of 18 that fit in `room` beside the list's padding of 6, between 1 and `rows`.
-std::size_t rows_fitting(float room, std::size_t rows) {
-  const float fit = num::max(std::floor((room - 6) / list::List::kRowHeight), 1.0f);
-  return std::min(rows, num::sat_cast<std::size_t>(fit));
 }
 
 }  // namespace
@@ -199,7 +190,7 @@ std::optional<Rect> Table::limited_to_body(const Rect& r) const {
 
 void Table::fill(Pixmap& target, const Rect& rect, theme::Colour colour, const Transform& transform) {
   if (!(rect.w > 0) || !(rect.h > 0)) return;
-  paint::fill_rect(target, rect, paint::Paint::solid(colour_of(colour)), transform);
+  paint::fill_rect(target, rect, paint::Paint::solid(paint_colour(colour)), transform);
 }
 
 void Table::text(Pixmap& target, std::string_view line, const Rect& rect, float x, theme::Colour colour,
@@ -208,7 +199,7 @@ void Table::text(Pixmap& target, std::string_view line, const Rect& rect, float 
   const quillframe_text::ClipBox box{num::max(rect.x, clip.left), num::max(rect.y, clip.top),
                                      num::min(rect.x + rect.w, clip.right), num::min(rect.y + rect.h, clip.bottom)};
   if (!(box.right > box.left) || !(box.bottom > box.top)) return;
-  lettering_.text->borrow_mut()->draw_clipped(target, line, {*lettering_.face, colour_of(colour), kTextSize},
+  lettering_.text->borrow_mut()->draw_clipped(target, line, {*lettering_.face, paint_colour(colour), kTextSize},
                                               transform, x, rect.y + rect.h / 2 + (m.ascent + m.descent) / 2, box);
 }
 
@@ -222,7 +213,7 @@ void Table::draw(Pixmap& target, const Transform& transform) {
 
   const auto outline = quillframe_core::widget::rounded_rect({x + d / 2, y + d / 2, w - d, h - d}, kCornerRadius);
   if (outline)
-    paint::fill_path(target, *outline, paint::Paint::solid(colour_of(t[theme::kFill])), paint::FillRule::Winding,
+    paint::fill_path(target, *outline, paint::Paint::solid(paint_colour(t[theme::kFill])), paint::FillRule::Winding,
                      transform);
 
   // Header.
@@ -254,24 +245,22 @@ void Table::draw(Pixmap& target, const Transform& transform) {
     }
   }
 
-  // Scroll bar.
+  // Scroll bar, its thumb on the device pixel grid.
   const float content = kRowHeight * static_cast<float>(rows_.size());
   if (content > b.h) {
-    const float bar_x = x + w - kBarFromRight;
-    const float track_top = b.y + kTrackInset;
-    const float track = b.h - 2 * kTrackInset;
-    fill(target, {bar_x, track_top, kBarWidth, track}, t[theme::kScrollTrack], transform);
-    const float k = num::min(track, num::max(kMinThumb, b.h * track / content));
-    const float thumb_top = snap(track_top + scroll_ * (track - k) / (content - b.h), s);
-    const float thumb_bottom = snap(track_top + scroll_ * (track - k) / (content - b.h) + k, s);
-    fill(target, {bar_x, thumb_top, kBarWidth, thumb_bottom - thumb_top}, t[theme::kScrollThumb], transform);
+    const list::ScrollBar bar = list::ScrollBar::beside(x + w, b, content, scroll_);
+    const float width = list::ScrollBar::kWidth;
+    fill(target, {bar.x, bar.track_top, width, bar.track}, t[theme::kScrollTrack], transform);
+    const float thumb_top = snap(bar.thumb_top, s);
+    const float thumb_bottom = snap(bar.thumb_top + bar.thumb, s);
+    fill(target, {bar.x, thumb_top, width, thumb_bottom - thumb_top}, t[theme::kScrollThumb], transform);
   }
 
   if (outline) {
     paint::Stroke stroke;
     stroke.width = d;
     stroke.miter_limit = 4;
-    paint::stroke_path(target, *outline, paint::Paint::solid(colour_of(t[theme::kOutline])), stroke, transform);
+    paint::stroke_path(target, *outline, paint::Paint::solid(paint_colour(t[theme::kOutline])), stroke, transform);
   }
 }
 
@@ -292,12 +281,12 @@ void Table::draw_cell(Pixmap& target, const Transform& transform, const Cell& ce
     if (!within(square.y, square.y + square.h)) return;
     if (auto path = quillframe_core::widget::rounded_rect(square, 2)) {
       if (seen_[tg->param] >= 0.5f)
-        paint::fill_path(target, *path, paint::Paint::solid(colour_of(t[theme::kSelection])),
+        paint::fill_path(target, *path, paint::Paint::solid(paint_colour(t[theme::kSelection])),
                          paint::FillRule::Winding, transform);
       paint::Stroke stroke;
       stroke.width = 1;
       stroke.miter_limit = 4;
-      paint::stroke_path(target, *path, paint::Paint::solid(colour_of(colour)), stroke, transform);
+      paint::stroke_path(target, *path, paint::Paint::solid(paint_colour(colour)), stroke, transform);
     }
   } else if (const auto* v = std::get_if<cell::Value>(&cell)) {
     const ParamSpec& spec = specs_[v->param];
@@ -325,7 +314,7 @@ void Table::draw_cell(Pixmap& target, const Transform& transform, const Cell& ce
       if (g->glyph && within(glyph_box.y, glyph_box.y + glyph_box.h)) {
         // The glyph of the current choice is the one its menu row shows.
         const std::size_t index = num::sat_cast<std::size_t>(num::max(num::round(seen_[*p] - spec.min), 0.0f));
-        (*g->glyph)(target, glyph_box, index, colour_of(colour), transform);
+        (*g->glyph)(target, glyph_box, index, paint_colour(colour), transform);
       }
       text_x = box.x + kGlyphTextInset;
     }
@@ -342,7 +331,7 @@ void Table::draw_cell(Pixmap& target, const Transform& transform, const Cell& ce
         stroke.cap = paint::LineCap::Round;
         stroke.join = paint::LineJoin::Miter;
         stroke.miter_limit = 4;
-        paint::stroke_path(target, *path, paint::Paint::solid(colour_of(colour)), stroke, transform);
+        paint::stroke_path(target, *path, paint::Paint::solid(paint_colour(colour)), stroke, transform);
       }
     }
   }
@@ -458,23 +447,11 @@ list::List Table::menu(const editor::EditorState& state, ParamIndex param, const
   const ParamSpec& spec = specs_[param];
   const quillframe_model::param::Labels labels = dropdown::labels_of(spec);
   const std::size_t rows = std::clamp<std::size_t>(labels.size(), 1, kMenuRows);
-  const float below_top = anchor.y + anchor.h + kMenuGap;
-  const float room_below = frame.h - kFrameEdge - below_top;
-  const float room_above = anchor.y - kMenuGap - kFrameEdge;
-  const std::size_t fit_below = rows_fitting(room_below, rows);
-  float y = below_top, h = 0;
-  if (room_above <= room_below || fit_below == rows) {
-    h = static_cast<float>(fit_below) * list::List::kRowHeight + 6;
-  } else {
-    h = static_cast<float>(rows_fitting(room_above, rows)) * list::List::kRowHeight + 6;
-    y = anchor.y - kMenuGap - h;
-  }
-  const float w = num::max(anchor.w, glyph ? kGlyphMenuWidth : kMenuWidth);
-  float x = anchor.x;
-  if (x + w > frame.w - kFrameEdge) x = frame.w - kFrameEdge - w;
-  x = num::max(x, kFrameEdge);
+  // Below unless there is more room above and not all rows fit below.
+  const Rect at = list::menu_rect(anchor, num::max(anchor.w, glyph ? kGlyphMenuWidth : kMenuWidth), rows, frame,
+                                  {.gap = kMenuGap, .worth_below = rows});
 
-  list::List out({x, y, w, h}, std::vector<std::string>(labels.begin(), labels.end()),
+  list::List out(at, std::vector<std::string>(labels.begin(), labels.end()),
                  [param, edit](std::size_t row, editor::EditorState& s) {
                    s.edit([&](Edit& e) {
                      e.group([&](Edit& g) {

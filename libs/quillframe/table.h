@@ -100,7 +100,6 @@ std::ostream& operator<<(std::ostream& os, const Row& row);
 class Table final : public panel::Panel {
  public:
   static constexpr float kRowHeight = 20;
-  static constexpr float kTextSize = 11;
   static constexpr float kDragPixels = 300;  // pointer travel over the whole range
 
   Table(Rect rect, std::vector<Column> columns, std::vector<Row> rows, const editor::EditorState& state);

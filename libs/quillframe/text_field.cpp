@@ -10,6 +10,7 @@
 #include "quillframe-core/paint.h"
 #include "quillframe-core/widget.h"
 #include "quillframe/editor_state.h"
+#include "quillframe/panel_paint.h"
 #include "quillframe/theme.h"
 
 namespace quillframe::textfield {
@@ -53,9 +54,6 @@ bool is_white_space(char32_t ch) {
          ch == 0x3000;
 }
 
-paint::Color colour(const theme::Theme& t, std::size_t i) {
-  return paint::Color::from_u8(t[i].r, t[i].g, t[i].b, t[i].a);
-}
 
 }  // namespace
 
@@ -309,7 +307,7 @@ void TextField::draw(paint::Pixmap& target, const paint::Transform& transform) {
   const theme::Theme t = theme::current();
   const Rect& r = rect_;
   const auto box = quillframe_core::widget::rounded_rect({r.x + d / 2, r.y + d / 2, r.w - d, r.h - d}, 3);
-  if (box) paint::fill_path(target, *box, paint::Paint::solid(colour(t, theme::kFill)), paint::FillRule::Winding, transform);
+  if (box) paint::fill_path(target, *box, paint::Paint::solid(paint_colour(t, theme::kFill)), paint::FillRule::Winding, transform);
 
   const quillframe_text::LineMetrics m = lettering_.face->line_metrics(kTextSize);
   const float text_h = m.ascent - m.descent;
@@ -322,23 +320,23 @@ void TextField::draw(paint::Pixmap& target, const paint::Transform& transform) {
     const float x0 = num::max(origin + x_of(from), left);
     const float x1 = num::min(origin + x_of(to), right);
     if (x1 > x0)
-      paint::fill_rect(target, {x0, top, x1 - x0, text_h}, paint::Paint::solid(colour(t, theme::kSelection)), transform);
+      paint::fill_rect(target, {x0, top, x1 - x0, text_h}, paint::Paint::solid(paint_colour(t, theme::kSelection)), transform);
   }
 
-  lettering_.text->borrow_mut()->draw_clipped(target, text_, {*lettering_.face, colour(t, theme::kText), kTextSize},
+  lettering_.text->borrow_mut()->draw_clipped(target, text_, {*lettering_.face, paint_colour(t, theme::kText), kTextSize},
                                               transform, origin, top + m.ascent,
                                               quillframe_text::ClipBox{left, r.y, right, r.y + r.h});
 
   const float cx = num::round(s * (origin + x_of(caret_))) / s;
   if (left <= cx && cx <= right)
-    paint::fill_rect(target, {cx, top, d, text_h}, paint::Paint::solid(colour(t, theme::kText)), transform);
+    paint::fill_rect(target, {cx, top, d, text_h}, paint::Paint::solid(paint_colour(t, theme::kText)), transform);
 
   if (box) {
     paint::Stroke outline;
     outline.width = d;
     outline.miter_limit = 4;
     outline.cap = paint::LineCap::Butt;
-    paint::stroke_path(target, *box, paint::Paint::solid(colour(t, theme::kOutline)), outline, transform);
+    paint::stroke_path(target, *box, paint::Paint::solid(paint_colour(t, theme::kOutline)), outline, transform);
   }
 }
 

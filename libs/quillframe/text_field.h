@@ -33,7 +33,6 @@ using OnEnter = panel::Action<Reply(std::string_view, editor::EditorState&)>;
 class TextField final : public panel::Panel {
  public:
   static constexpr std::size_t kMaxChars = 64;
-  static constexpr float kTextSize = 11;
   static constexpr float kPadding = 6;  // text origin right of the left edge
   static constexpr float kClipInset = 5;  // text, selection and caret stay this far inside
 

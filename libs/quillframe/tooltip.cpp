@@ -5,6 +5,7 @@
 #include "quillframe-base/numeric.h"
 #include "quillframe-core/paint.h"
 #include "quillframe-core/widget.h"
+#include "quillframe/panel_paint.h"
 #include "quillframe/theme.h"
 
 namespace quillframe::tooltip {
@@ -42,17 +43,13 @@ Tip::Tip(std::string text, Rect anchor, const Lettering& lettering, float frame_
 void Tip::draw(paint::Pixmap& target, const paint::Transform& transform) {
   const float d = 1.0f / transform.scale();  // one device pixel
   const theme::Theme colours = theme::current();
-  const auto colour = [&](std::size_t i) {
-    const theme::Colour c = colours[i];
-    return paint::Color::from_u8(c.r, c.g, c.b, c.a);
-  };
   if (auto box = quillframe_core::widget::rounded_rect({rect_.x + d / 2, rect_.y + d / 2, rect_.w - d, rect_.h - d}, 3)) {
-    paint::fill_path(target, *box, paint::Paint::solid(colour(theme::kFill)), paint::FillRule::Winding, transform);
+    paint::fill_path(target, *box, paint::Paint::solid(paint_colour(colours, theme::kFill)), paint::FillRule::Winding, transform);
     paint::Stroke outline;
     outline.width = d;
-    paint::stroke_path(target, *box, paint::Paint::solid(colour(theme::kOutline)), outline, transform);
+    paint::stroke_path(target, *box, paint::Paint::solid(paint_colour(colours, theme::kOutline)), outline, transform);
   }
-  text_renderer_->borrow_mut()->draw(target, text_, {*face_, colour(theme::kText), kTextSize}, transform, origin_.x,
+  text_renderer_->borrow_mut()->draw(target, text_, {*face_, paint_colour(colours, theme::kText), kTextSize}, transform, origin_.x,
                                      origin_.y);
 }
 

@@ -16,8 +16,6 @@ namespace quillframe::tooltip {
 
 class Tip final : public quillframe_core::compositor::Overlay {
  public:
-  static constexpr float kTextSize = 11;
-
   // Placed near `anchor` inside a frame of frame_w x frame_h logical pixels;
   // `scale` is the device scale the text is measured at.
   Tip(std::string text, quillframe_core::geom::Rect anchor, const Lettering& lettering, float frame_w, float frame_h,

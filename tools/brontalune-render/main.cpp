@@ -1,13 +1,11 @@
 // Renders notes through the engine into a 32-bit float stereo WAV file,
-// without a host:
-//   brontalune-render [--rate HZ] [--block FRAMES] [--seconds S] [--preset PRESET]
-//                     [--set "NAME=VALUE"]... [--note KEY:VELOCITY:START:LENGTH]... -o OUT.wav
-// PRESET is a file, either in the preset text format ("# quillframe preset")
-// or a readable factory preset source (brontalune/presets/<Folder>/<Name>.txt),
-// or, when no such file exists, a factory preset's "Folder/Name" ("Pad/Warm Pad").
+// without a host (kUsage below gives the arguments). PRESET is a file,
+// either in the preset text format ("# quillframe preset") or a readable
+// factory preset source (brontalune/presets/<Folder>/<Name>.txt), or, when no
+// such file exists, a factory preset's "Folder/Name" ("Pad/Warm Pad").
 // Parameters start at the table's defaults, then take the preset, then each
-// --set in order. A bad argument prints one line naming it and exits with
-// status 2, leaving no output file.
+// --set in order. --help prints the usage. A bad argument prints one line
+// naming it, then the usage, and exits with status 2, leaving no output file.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -40,6 +38,20 @@ using quillframe_bridge::note::NoteEvent;
 using cli::fail;
 using cli::number;
 using cli::in_quotes;
+
+constexpr char kUsage[] =
+    "usage: brontalune-render [--rate HZ] [--block FRAMES] [--seconds S] [--preset PRESET]\n"
+    "                         [--set \"NAME=VALUE\"]... [--note KEY:VELOCITY:START:LENGTH]... -o OUT.wav\n"
+    "Renders the notes through the engine into a 32-bit float stereo WAV file and\n"
+    "prints its peak and RMS levels in dB.\n"
+    "  --rate HZ        sample rate, whole Hz (48000)\n"
+    "  --block FRAMES   frames per process call, 1 to 1048576 (256)\n"
+    "  --seconds S      length of the file (the last note's end plus 2 s)\n"
+    "  --preset PRESET  a preset file, or a factory preset's FOLDER/NAME (\"Pad/Warm Pad\")\n"
+    "  --set NAME=VALUE a parameter by its name, after the preset (\"Volume=-6 dB\")\n"
+    "  --note K:V:S:L   MIDI key 0 to 127, velocity 0 to 1, start and length in seconds\n"
+    "  -o OUT.wav       the file to write\n"
+    "  --help           this text\n";
 
 constexpr std::uint64_t kMaxWavFrames = 0xFFFFFF00u / 8;  // the data chunk's 32-bit size
 
@@ -114,6 +126,8 @@ Options parse_args(int argc, char** argv) {
       o.notes.push_back(parse_note(value()));
     } else if (arg == "-o") {
       o.out = std::string(value());
+    } else if (arg == "--help") {
+      cli::help();
     } else {
       fail("unknown argument " + in_quotes(arg));
     }
@@ -176,6 +190,7 @@ std::string db(double x) {
 
 int main(int argc, char** argv) {
   cli::program = "brontalune-render";
+  cli::usage = kUsage;
   const Options o = parse_args(argc, argv);
 
   std::vector<float> values;

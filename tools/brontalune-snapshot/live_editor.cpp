@@ -4,11 +4,11 @@
 #include <cmath>
 #include <vector>
 
-#include "brontalune/engine/param_table.h"
+#include "brontalune/plugin/plugin.h"
 #include "brontalune/src/editor_entry.h"
 #include "brontalune/src/factory.h"
-#include "brontalune/src/state.h"
 #include "quillframe-base/check.h"
+#include "quillframe-clap/clap.h"
 #include "quillframe-clap/fpu.h"
 #include "quillframe/browser.h"
 #include "quillframe/presets.h"
@@ -18,21 +18,11 @@ namespace brontalune::snapshot {
 
 namespace {
 
-// Words of the engine's display frame and events the link holds, as in the plug-in.
-constexpr std::size_t kFrameWords = 1574;
-constexpr std::size_t kRingEvents = 4096;
-
-std::vector<float> defaults() {
-  std::vector<float> v;
-  for (const auto& row : PARAMS) v.push_back(row.default_value);
-  return v;
-}
-
+// The plug-in's own set-up of the link and the editor state.
 quillframe::editor::EditorState state_over(std::unique_ptr<quillframe_bridge::native::EngineEnd>& end) {
-  const auto values = defaults();
-  auto [ui, engine_end] = quillframe_bridge::native::bridge_with_frame(values, kRingEvents, kFrameWords);
+  auto [state, engine_end] = quillframe_clap::new_editor<brontalune_plugin::BrontalunePlugin>();
   end = std::make_unique<quillframe_bridge::native::EngineEnd>(std::move(engine_end));
-  return brontalune::state(std::make_unique<quillframe_bridge::native::UiLink>(std::move(ui)));
+  return std::move(state);
 }
 
 brontalune_engine::bridge::BrontaluneEngine engine() {

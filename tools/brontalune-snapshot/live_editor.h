@@ -1,6 +1,6 @@
 // The whole editor as the window shows it, drawn through the editor view: the
-// faceplate, every widget and display, over an engine link like the
-// plug-in's, optionally after keys have played through the engine for a
+// faceplate, every widget and display, over the link and editor state the
+// plug-in sets up, optionally after keys have played through the engine for a
 // second so that the meters, the oscilloscope and the curve editor's live
 // trace show what they would.
 #pragma once

@@ -1,14 +1,13 @@
 // Draws the editor's faceplate with every control at its parameter's value
-// into a PNG file, without a window or a host:
-//   brontalune-snapshot [--zoom Z] [--page GROUP=N]... [--set "NAME=VALUE"]... [--notes KEY,KEY,...] [--open browser]
-//                       -o OUT.png
-// Parameters start at their defaults and take each --set in order; GROUP is
-// a page group's name ("fx", "osc") or index. --notes first plays those MIDI
-// keys (0 to 127) together for a second through the engine, so that meters,
-// scope and live traces show what they would; --open browser shows the preset
-// browser open over the faceplate. The picture is the editor view's, with
-// every widget and display. A bad argument prints one line naming it and
-// exits with status 2, leaving no file.
+// into a PNG file, without a window or a host (kUsage below gives the
+// arguments). Parameters start at their defaults and take each --set in
+// order; GROUP is a page group's name ("fx", "osc") or index. --notes first
+// plays those MIDI keys (0 to 127) together for a second through the engine,
+// so that meters, scope and live traces show what they would; --open browser
+// shows the preset browser open over the faceplate. The picture is the
+// editor view's, with every widget and display. --help prints the usage. A
+// bad argument prints one line naming it, then the usage, and exits with
+// status 2, leaving no file.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -32,6 +31,18 @@ using cli::number;
 using cli::in_quotes;
 
 constexpr float kMaxZoom = 8;
+
+constexpr char kUsage[] =
+    "usage: brontalune-snapshot [--zoom Z] [--page GROUP=N]... [--set \"NAME=VALUE\"]... [--notes KEY,KEY,...]\n"
+    "                           [--open browser] -o OUT.png\n"
+    "Draws the editor with every control at its parameter's value into a PNG file.\n"
+    "  --zoom Z          scale of the picture, above 0 and at most 8 (1)\n"
+    "  --page GROUP=N    shows page N of a page group, by name (fx, osc) or index\n"
+    "  --set NAME=VALUE  a parameter by its name (\"Volume=-6 dB\")\n"
+    "  --notes K,K,...   plays these MIDI keys (0 to 127) for a second first\n"
+    "  --open browser    with the preset browser open\n"
+    "  -o OUT.png        the file to write\n"
+    "  --help            this text\n";
 
 struct Options {
   float zoom = 1;
@@ -81,6 +92,8 @@ Options parse_args(int argc, char** argv) {
       o.notes = parse_notes(value());
     } else if (arg == "-o") {
       o.out = std::string(value());
+    } else if (arg == "--help") {
+      cli::help();
     } else {
       fail("unknown argument " + in_quotes(arg));
     }
@@ -111,6 +124,7 @@ void apply_page(quillframe::editor::EditorState& state, std::string_view arg) {
 
 int main(int argc, char** argv) {
   cli::program = "brontalune-snapshot";
+  cli::usage = kUsage;
   const Options o = parse_args(argc, argv);
   brontalune::snapshot::LiveEditor editor;
   auto& state = editor.state();

@@ -1,5 +1,6 @@
-// What the command-line tools share: the one-line failure with exit status 2,
-// strict number arguments and the "NAME=VALUE" parameter argument.
+// What the command-line tools share: the usage text behind --help and after
+// a failure, the one-line failure with exit status 2, strict number
+// arguments and the "NAME=VALUE" parameter argument.
 #pragma once
 
 #include <charconv>
@@ -20,12 +21,21 @@ namespace brontalune::cli {
 
 inline constexpr int kUsageError = 2;
 
-// The program's name in its messages; main sets it first.
+// The program's name in its messages and its usage text; main sets both first.
 inline const char* program = "brontalune";
+inline const char* usage = "";
 
+// One line naming what is wrong, then the usage, on standard error; status 2.
 [[noreturn]] inline void fail(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", program, message.c_str());
+  std::fputs(usage, stderr);
   std::exit(kUsageError);
+}
+
+// The usage on standard output; status 0.
+[[noreturn]] inline void help() {
+  std::fputs(usage, stdout);
+  std::exit(0);
 }
 
 inline std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }

@@ -87,6 +87,12 @@ std::vector<std::uint32_t> HostWindow::read(std::uint32_t window, std::int16_t x
   return out;
 }
 
+void HostWindow::resize(std::uint32_t window, std::uint16_t width, std::uint16_t height) {
+  const std::uint32_t values[] = {width, height};
+  x_->xcb_configure_window(c_, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+  sync();
+}
+
 void HostWindow::send_key(std::uint32_t window, std::uint8_t keycode, bool press) {
   xcb_key_press_event_t k{};
   k.response_type = press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;

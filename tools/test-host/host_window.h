@@ -39,6 +39,9 @@ class HostWindow {
   std::vector<std::uint32_t> read(std::uint32_t window, std::int16_t x, std::int16_t y, std::uint16_t w,
                                   std::uint16_t h) const;
 
+  // Sizes a window, as a host sizes the plug-in's child window it holds.
+  void resize(std::uint32_t window, std::uint16_t width, std::uint16_t height);
+
   // A key event sent to `window` that travels up to whichever ancestor
   // takes key events, as the server does with a real key press.
   void send_key(std::uint32_t window, std::uint8_t keycode, bool press);

@@ -59,7 +59,11 @@ Host::Host() {
   };
   host_.request_restart = [](const abi::Host*) {};
   host_.request_process = [](const abi::Host*) {};
-  host_.request_callback = [](const abi::Host*) {};
+  host_.request_callback = [](const abi::Host* h) {
+    Host* self = host_of(h);
+    self->callbacks_asked.fetch_add(1, std::memory_order_relaxed);
+    self->callback_requests.fetch_add(1, std::memory_order_release);
+  };
 
   params_.rescan = [](const abi::Host* h, std::uint32_t flags) { host_of(h)->record.rescans.push_back(flags); };
   params_.clear = [](const abi::Host*, abi::clap_id, std::uint32_t) {};
@@ -76,6 +80,7 @@ Host::Host() {
 
   timer_.register_timer = [](const abi::Host* h, std::uint32_t period, abi::clap_id* id) {
     Host* self = host_of(h);
+    if (!self->accept_timer) return false;
     self->record.timers_registered.push_back(period);
     *id = self->next_timer_++;
     self->record.timers_live.push_back(*id);
@@ -90,6 +95,12 @@ Host::Host() {
   log_.log = [](const abi::Host* h, abi::LogSeverity s, const char* msg) {
     host_of(h)->record.logs.emplace_back(s, msg != nullptr ? msg : "");
   };
+}
+
+bool Host::run_callbacks(const abi::Plugin* plugin) {
+  if (callback_requests.exchange(0, std::memory_order_acquire) == 0) return false;
+  plugin->on_main_thread(plugin);
+  return true;
 }
 
 const abi::InputEvents* InputEvents::get() {

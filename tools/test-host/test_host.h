@@ -3,6 +3,7 @@
 // recorders, and supplies event lists, streams and float buffers.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,6 +63,16 @@ class Host {
   // Which host extensions are offered (all by default).
   bool offer_params = true, offer_gui = true, offer_timer = true, offer_log = true;
   bool accept_resize = true;
+  bool accept_timer = true;  // register_timer answers true
+
+  // Main-thread callbacks asked for (request_callback, from any thread) and
+  // not yet served.
+  std::atomic<int> callback_requests{0};
+  // Asks of request_callback over the host's life.
+  std::atomic<int> callbacks_asked{0};
+  // Serves the callbacks asked for, as a host's main loop does: one
+  // on_main_thread call when any are waiting. Whether it called.
+  bool run_callbacks(const abi::Plugin* plugin);
 
  private:
   abi::Host host_{};

@@ -63,8 +63,10 @@ struct EditorWindow : ::testing::Test {
     w.x11 = parent->id();
     return gui->set_parent(plugin, &w);
   }
+  // The host's timers and the main-thread callbacks asked for.
   void tick() {
     for (abi::clap_id id : host.record.timers_live) timer->on_timer(plugin, id);
+    host.run_callbacks(plugin);
   }
   bool tick_until(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -137,6 +139,29 @@ TEST_F(EditorWindow, OpensInTheHostWindowShowingTheEditorAtEveryZoom) {
   EXPECT_TRUE(tick_until([&] { return parent->read(child(), 0, 0, 2240, 1140) == at_two; }));
   gui->destroy(plugin);
   EXPECT_TRUE(parent->children().empty());
+}
+
+// A host that sizes the child window before it calls set_size, and a host
+// without timer support (the window then ticks on host callbacks): the
+// editor follows the new size all the same.
+TEST_F(EditorWindow, FollowsTheHostFirstResizeAndLivesWithoutAHostTimer) {
+  for (const bool timers : {true, false}) {
+    host.offer_timer = timers;
+    ASSERT_TRUE(open());
+    EXPECT_EQ(host.record.timers_live.size(), timers ? 1u : 0u);
+    const auto at_one = fresh_editor(1.0f);
+    EXPECT_TRUE(tick_until([&] { return parent->read(child(), 0, 0, 1120, 570) == at_one; })) << timers;
+    parent->resize(child(), 1680, 855);
+    tick();
+    ASSERT_TRUE(gui->set_size(plugin, 1680, 855));
+    const auto at_one_and_a_half = fresh_editor(1.5f);
+    EXPECT_TRUE(tick_until([&] { return parent->read(child(), 0, 0, 1680, 855) == at_one_and_a_half; })) << timers;
+    ASSERT_TRUE(gui->set_size(plugin, 2240, 1140));
+    const auto at_two = fresh_editor(2.0f);
+    EXPECT_TRUE(tick_until([&] { return parent->read(child(), 0, 0, 2240, 1140) == at_two; })) << timers;
+    gui->destroy(plugin);
+    ASSERT_TRUE(gui->set_size(plugin, 1120, 570));
+  }
 }
 
 TEST_F(EditorWindow, ADroppedPresetFileLoads) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string_view>
 
+#include "brontalune/engine/param_table.h"
 #include "brontalune/src/tests/display_fixture.h"
 
 namespace brontalune::testing {
@@ -225,6 +227,52 @@ TEST_F(CurveDraw, StillLayerCopiedOnlyOnWholeDevicePixels) {
   auto small = canvas(400, 300);
   ed->draw(small, kRect, Transform::identity(), {});
   EXPECT_FALSE(ed->still->borrow()->has_value());
+}
+
+// The parameter of a table name.
+std::uint32_t id(std::string_view name) {
+  for (std::uint32_t i = 0; i < PARAMS.size(); ++i)
+    if (PARAMS[i].name == name) return i;
+  ADD_FAILURE() << "no parameter " << name;
+  return 0;
+}
+
+// Walks wide or tall enough to reach past the control keep their halos to
+// it: nothing outside the control's device rectangle changes, at any zoom
+// and whether the halo is lit or not.
+TEST(CurveHalos, StayInsideTheControl) {
+  const std::vector<std::pair<std::string_view, float>> cases[] = {
+      // The default walk on a narrow second segment, past the right edge.
+      {{"Osc 1 Points", 1}, {"Osc 1 A Seg 2 Weight", 0.05f}},
+      // A full walk on the then wide first segment: a bar past the window's edge.
+      {{"Osc 1 Points", 1}, {"Osc 1 A Seg 2 Weight", 0.05f}, {"Osc 1 A Seg 1 Walk", 1}},
+      // The end points' Y walks, above and below the control.
+      {{"Osc 1 A Start Y Walk", 0.5f}, {"Osc 1 A End Y Walk", 0.5f}},
+  };
+  const PremultipliedRgba8 ground{22, 24, 28, 255};
+  for (const auto& settings : cases) {
+    Displays d;
+    auto ed = d.build_as<CurveEditor>(20);
+    for (const auto& [name, value] : settings) d.put(id(name), value);
+    for (const bool lit : {false, true}) {
+      if (lit) d.view->borrow_mut()->hover = Target::halo(1, true, true, false);
+      ed->update(d.state);
+      for (float zoom : {1.0f, 1.25f, 2.0f}) {
+        auto px = canvas(static_cast<std::uint32_t>(std::ceil(1120 * zoom)),
+                         static_cast<std::uint32_t>(std::ceil(570 * zoom)), ground);
+        ed->draw(px, kRect, Transform::from_scale(zoom, zoom), {});
+        const auto in = kRect.to_physical(zoom);
+        std::size_t outside = 0;
+        for (std::uint32_t y = 0; y < px.height(); ++y)
+          for (std::uint32_t x = 0; x < px.width(); ++x) {
+            const auto ix = static_cast<std::int32_t>(x), iy = static_cast<std::int32_t>(y);
+            const bool inside = ix >= in.x && ix < in.x + in.w && iy >= in.y && iy < in.y + in.h;
+            if (!inside && !(px.pixel(x, y) == ground)) ++outside;
+          }
+        EXPECT_EQ(outside, 0u) << settings.back().first << ", zoom " << zoom << (lit ? ", lit" : "");
+      }
+    }
+  }
 }
 
 TEST_F(CurveDraw, MorphStripRanges) {

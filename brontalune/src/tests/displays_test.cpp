@@ -77,18 +77,30 @@ TEST(Displays, ReadoutTexts) {
   EXPECT_EQ(os.str(), "Glass { shown: \"5\", .. }");
 }
 
+// Every widget shows the page's oscillator from the tick the page changes,
+// whichever updates first; the curve editor's update stores it in the View.
 TEST(Displays, FollowingTheOscPageClearsTheSelection) {
   Displays d;
   auto lamp = d.build_as<LampKey>(14);
+  auto cosine = d.build_as<LampKey>(18);
+  auto curves = d.build_as<editor::CurveEditor>(20);
   d.view->borrow_mut()->selection = 2;
   d.put(76, 1);
   d.put(163, 0);
+  d.put(92 + 2, 3);  // osc 1, curve A, shape of segment 3: Cosine
   EXPECT_TRUE(lamp->update(d.state));
+  EXPECT_TRUE(cosine->update(d.state));
   EXPECT_EQ(lamp->shown, 1);
+  EXPECT_EQ(cosine->shown, 1);
+  curves->update(d.state);
   EXPECT_EQ(d.view->borrow()->selection, 2u) << "the page did not change";
   d.state.show_page(1, 1);
   EXPECT_TRUE(lamp->update(d.state));
+  EXPECT_TRUE(cosine->update(d.state));
   EXPECT_EQ(lamp->shown, 0) << "Osc 2 Closed";
+  EXPECT_EQ(cosine->shown, 0) << "no selection on oscillator 2";
+  EXPECT_EQ(d.view->borrow()->osc, 0u) << "the lamps only read the View";
+  curves->update(d.state);
   EXPECT_EQ(d.view->borrow()->osc, 1u);
   EXPECT_EQ(d.view->borrow()->selection, std::nullopt);
 }

@@ -15,9 +15,26 @@ using quillframe_core::paint::Pixmap;
 using quillframe_core::paint::PremultipliedRgba8;
 using quillframe_core::paint::Transform;
 
+// 384 samples, one in four of the ring, at most every 30 ms: a glowing
+// line over a centre line.
+Scope glowing() {
+  Scope s;
+  s.n = 384;
+  s.stride = 4;
+  s.interval_ms = 30;
+  s.style.glow = trace::Glow{2.5f, 2.0f, 0.75f, 0.3f};
+  s.style.width = 1.3f;
+  s.style.r = 111;
+  s.style.g = 224;
+  s.style.b = 196;
+  s.centre_line = true;
+  s.centre_colour = {58, 64, 62, 255};
+  return s;
+}
+
 struct ScopeTest : ::testing::Test {
   quillframe::test::Editor editor;
-  Scope scope = Scope::product();
+  Scope scope = glowing();
 
   auto& ring() { return *editor.state.live().ring; }
   // New samples arrive: the counter moves.

@@ -68,9 +68,11 @@ struct GuiPlugin : ::testing::Test {
     EXPECT_TRUE(gui->adjust_size(plugin, &w, &h));
     return {w, h};
   }
-  // The host's timers, as a host runs them.
+  // The host's timers and the main-thread callbacks asked for, as a host
+  // runs them.
   void tick() {
     for (abi::clap_id id : host.record.timers_live) timer->on_timer(plugin, id);
+    host.run_callbacks(plugin);
   }
   bool logged(std::string_view text) const {
     for (const auto& [severity, message] : host.record.logs)
@@ -116,9 +118,14 @@ TEST_F(GuiPlugin, AnswersApisSizesAndHintsWithoutAWindow) {
   ASSERT_TRUE(gui->set_size(plugin, 2800, 1425));
   EXPECT_EQ(size(), (Size2{2800, 1425}));  // zoom 1.25
 
-  ASSERT_TRUE(gui->set_scale(plugin, 0.0));
-  ASSERT_TRUE(gui->set_size(plugin, 1000, 500));  // no finite logical size: zoom 1
+  // A scale at which the window could not be the size get_size tells is
+  // refused and changes nothing.
+  for (double odd : {0.0, -1.0, 0.001, 40.0, 1e300, std::nan("")}) {
+    EXPECT_FALSE(gui->set_scale(plugin, odd)) << odd;
+    EXPECT_EQ(size(), (Size2{2800, 1425})) << odd;
+  }
   ASSERT_TRUE(gui->set_scale(plugin, 1.0));
+  ASSERT_TRUE(gui->set_size(plugin, 1120, 570));
   EXPECT_EQ(size(), (Size2{1120, 570}));
 
   EXPECT_TRUE(gui->show(plugin));
@@ -228,7 +235,7 @@ TEST_F(GuiWindow, ZoomStepsAndTheHostScaleSizeTheWindowAsTheHostIsTold) {
   EXPECT_EQ(size(), (Size2{2240, 1140}));
   EXPECT_EQ(parent->size_of(child()), (std::optional<Size2>{{2240, 1140}}));
   EXPECT_EQ(probe->scales, std::vector<float>{2.0f});
-  for (double odd : {0.0, -1.0, std::nan(""), 1e300}) ASSERT_TRUE(gui->set_scale(plugin, odd));  // survives
+  for (double odd : {0.0, -1.0, std::nan(""), 1e300}) EXPECT_FALSE(gui->set_scale(plugin, odd));
   tick();
   ASSERT_TRUE(gui->set_scale(plugin, 1.5));  // the window moved to another screen
   EXPECT_EQ(size(), (Size2{1680, 855}));
@@ -247,11 +254,62 @@ TEST_F(GuiWindow, ZoomStepsAndTheHostScaleSizeTheWindowAsTheHostIsTold) {
   }
 }
 
-TEST_F(GuiWindow, AHostScaleTheWindowCannotTakeOpensItAtScaleOne) {
-  ASSERT_TRUE(gui->set_scale(plugin, std::nan("")));
+// get_size tells what the window is, whatever scale the host offers.
+TEST_F(GuiWindow, GetSizeIsTheWindowsSizeAfterAScaleTheWindowCannotTake) {
   ASSERT_TRUE(open());
-  EXPECT_EQ(parent->size_of(child()), (std::optional<Size2>{{1120, 570}}));
-  EXPECT_EQ(probe->scales, std::vector<float>{1.0f});
+  for (double scale : {40.0, 0.001, std::nan("")}) {
+    gui->set_scale(plugin, scale);
+    ASSERT_TRUE(gui->set_size(plugin, 2240, 1140));
+    EXPECT_TRUE(tick_until([&] { return parent->size_of(child()) == std::optional<Size2>{size()}; }))
+        << scale << ": " << size().first << "x" << size().second;
+  }
+  EXPECT_EQ(probe->scales.back(), 2.0f);
+}
+
+// A host that sizes the child window itself before it calls set_size.
+TEST_F(GuiWindow, AHostThatResizesTheChildFirstStillGetsTheZoom) {
+  ASSERT_TRUE(open());
+  EXPECT_TRUE(tick_until([&] { return shows_frame(); }));
+  parent->resize(child(), 1680, 855);
+  tick();
+  ASSERT_TRUE(gui->set_size(plugin, 1680, 855));
+  EXPECT_EQ(size(), (Size2{1680, 855}));
+  EXPECT_TRUE(tick_until([&] { return probe->frame && probe->frame->width() == 1680 && shows_frame(); }));
+  EXPECT_EQ(probe->scales.back(), 1.5f);
+}
+
+// Without a host timer the window lives on main-thread callbacks the
+// plug-in asks for; they stop when the window or the plug-in goes.
+TEST_F(GuiWindow, WithoutAHostTimerTheWindowTicksOnHostCallbacks) {
+  const auto callbacks_stopped = [&] {
+    const int asked = host.callbacks_asked.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    return host.callbacks_asked.load() == asked;
+  };
+  for (const bool offered : {false, true}) {
+    host.offer_timer = offered;  // offered, but it refuses
+    host.accept_timer = false;
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(host.record.timers_registered.empty());
+    EXPECT_TRUE(tick_until([&] { return shows_frame(); })) << offered;
+    const int ticks = probe->ticks;
+    ASSERT_TRUE(gui->set_size(plugin, 2240, 1140));
+    EXPECT_TRUE(tick_until([&] {
+      return parent->size_of(child()) == std::optional<Size2>{{2240, 1140}} && probe->frame &&
+             probe->frame->width() == 2240 && shows_frame();
+    })) << offered;
+    EXPECT_GT(probe->ticks, ticks);
+    EXPECT_GT(host.callbacks_asked.load(), 0);
+    gui->destroy(plugin);
+    EXPECT_TRUE(callbacks_stopped()) << offered;
+    host.run_callbacks(plugin);  // one asked for before the stop does nothing
+    ASSERT_TRUE(gui->set_size(plugin, 1120, 570));
+  }
+  ASSERT_TRUE(open());
+  EXPECT_TRUE(tick_until([&] { return shows_frame(); }));
+  plugin->destroy(plugin);
+  plugin = nullptr;
+  EXPECT_TRUE(callbacks_stopped());
 }
 
 TEST_F(GuiWindow, AStateLoadTakesItsZoomOnlyWhenTheHostAcceptsTheNewSize) {

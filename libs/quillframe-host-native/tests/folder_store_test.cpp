@@ -145,6 +145,14 @@ TEST_F(DirStoreTest, ReadRefusesWhatIsNotARegularFile) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_FALSE(s.read(PresetPath::root("Latin1")));
   EXPECT_EQ(s.tree().front().presets, (std::vector<std::string>{"Latin1"}));
+  // What is listed exists although it reads no text, so nothing replaces or
+  // renames over it unasked.
+  EXPECT_TRUE(s.exists(PresetPath::root(" Latin1 ")));
+  EXPECT_FALSE(s.exists(PresetPath::root("Missing")));
+  EXPECT_FALSE(s.exists(PresetPath::root("a/b")));
+  ASSERT_TRUE(s.write(PresetPath::root("Other"), "o"));
+  EXPECT_EQ(error_of(s.rename(PresetPath::root("Other"), "Latin1")), "a preset called \"Latin1\" already exists");
+  EXPECT_EQ(slurp(base_ + "/Latin1.preset"), "caf\xe9");
 }
 
 TEST_F(DirStoreTest, WriteCreatesReplacesAndLeavesNoTemporary) {

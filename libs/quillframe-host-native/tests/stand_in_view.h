@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "quillframe-core/compositor.h"
+#include "quillframe-core/cursor.h"
 #include "quillframe-core/input.h"
 #include "quillframe-core/pixmap.h"
 #include "quillframe-core/raster.h"
@@ -25,7 +26,7 @@ struct ViewProbe {
   std::optional<std::string> badge;
   bool text = false;   // the top panel takes text
   bool panel = false;  // a panel is open
-  std::uint8_t cursor = 0;
+  quillframe_core::cursor::CursorShape cursor = quillframe_core::cursor::CursorShape::Arrow;
   // The pixel map as last drawn.
   std::optional<quillframe_core::paint::Pixmap> frame;
 };
@@ -79,7 +80,7 @@ class StandInView {
     view_probe().frame = pixmap.clone();
     return drawn;
   }
-  std::uint8_t cursor(quillframe::editor::EditorState&) const { return view_probe().cursor; }
+  quillframe_core::cursor::CursorShape cursor(quillframe::editor::EditorState&) const { return view_probe().cursor; }
   bool takes_text() const { return view_probe().text; }
   std::optional<quillframe_core::geom::Rect> top_panel_rect() const {
     if (!view_probe().panel) return std::nullopt;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "quillframe-host-native/menu_queue.h"
@@ -23,7 +23,7 @@ struct Probe {
   std::vector<std::optional<std::string>> badges;
   float scale = 1;
   bool damage = false, panel = false, text = false;
-  std::uint8_t cursor = 0;
+  CursorShape cursor = CursorShape::Arrow;
   std::vector<IRect> next_damage;
 };
 
@@ -37,7 +37,7 @@ class StandInView final : public View {
     p_->damage = false;
     return std::exchange(p_->next_damage, {});
   }
-  std::uint8_t cursor(EditorState&) override { return p_->cursor; }
+  CursorShape cursor(EditorState&) override { return p_->cursor; }
   bool takes_text() override { return p_->text; }
   bool has_panel() override { return p_->panel; }
   void cancel(EditorState&) override { ++p_->cancels; }
@@ -103,20 +103,13 @@ class FakeWindow final : public shell::Window {
     ++hides;
     return err("hidden already");  // ignored by the window
   }
-  Status set_cursor(shell::Cursor c) override {
+  Status set_cursor(CursorShape c) override {
     cursors.push_back(c);
     return {};
   }
   void set_key_input(bool take) override { key_input.push_back(take); }
   void set_text_focus(bool take) override { text_focus.push_back(take); }
   void request_redraw() override { ++redraws; }
-  Result<shell::TimerId> start_timer(std::uint64_t period) override {
-    if (fail_timer) return err("no timers");
-    periods.push_back(period);
-    running.push_back(9);
-    return 9u;
-  }
-  void stop_timer(shell::TimerId id) override { std::erase(running, id); }
   Result<std::unique_ptr<present::Surface>> create_surface() override {
     return std::unique_ptr<present::Surface>(std::make_unique<FakeSurface>(surface));
   }
@@ -124,11 +117,8 @@ class FakeWindow final : public shell::Window {
   std::optional<double> scale;
   std::vector<std::pair<double, double>> resizes;
   int shows = 0, hides = 0, redraws = 0;
-  std::vector<shell::Cursor> cursors;
+  std::vector<CursorShape> cursors;
   std::vector<bool> key_input, text_focus;
-  std::vector<std::uint64_t> periods;
-  std::vector<shell::TimerId> running;
-  bool fail_timer = false;
   std::shared_ptr<SurfaceLog> surface = std::make_shared<SurfaceLog>();
 };
 
@@ -139,7 +129,11 @@ class FakeHandle final : public shell::Handle {
     handler.reset();
     *closed_ = true;
   }
-  void pump() override { ++pumps; }
+  // The shell's tick: no events wait here, so only the periodic work.
+  void pump() override {
+    ++pumps;
+    handler->on_timer();
+  }
   std::unique_ptr<shell::Handler> handler;
   int pumps = 0;
 
@@ -161,15 +155,15 @@ struct WindowTest : ::testing::Test {
 
   Result<EmbeddedWindow> open(EmbedOptions o, bool other_thread = false) {
     shell::Opener opener = [this, other_thread](std::uint64_t parent, const shell::Settings& s,
-                                                shell::Builder b) -> Result<std::unique_ptr<shell::Handle>> {
+                                                shell::Builder& b) -> Result<std::unique_ptr<shell::Handle>> {
       settings = s;
       EXPECT_EQ(parent, 42u);
       Result<std::unique_ptr<shell::Handler>> h = err("not run");
       if (other_thread) {
-        std::thread t([&] { h = b(window); });
+        std::thread t([&] { h = b.build(window); });
         t.join();
       } else {
-        h = b(window);
+        h = b.build(window);
       }
       if (!h) return err(h.error());
       auto handle = std::make_unique<FakeHandle>(std::move(*h), &closed);
@@ -182,7 +176,7 @@ struct WindowTest : ::testing::Test {
     return {"Brontalune", {20, 10}, zoom, zoom_keys, host_keys};
   }
   EditorWindow& handler() { return static_cast<EditorWindow&>(*handle->handler); }
-  std::uint8_t mode() { return handler().inner()->borrow()->present_mode(); }
+  PresentMode mode() { return handler().inner()->borrow()->present_mode(); }
 
   std::shared_ptr<Probe> probe = std::make_shared<Probe>();
   std::shared_ptr<FakeWindow> window = std::make_shared<FakeWindow>();
@@ -206,76 +200,76 @@ TEST_F(WindowTest, OpensAtTheZoomAndPresentsTheWholeFrame) {
   EXPECT_EQ(window->surface->size, (std::pair<std::uint32_t, std::uint32_t>{60, 30}));
   ASSERT_EQ(window->surface->presents.size(), 1u);
   EXPECT_EQ(window->surface->presents[0], (std::vector<IRect>{{0, 0, 60, 30}}));
-  EXPECT_EQ(mode(), 0);
-  EXPECT_EQ(window->periods, std::vector<std::uint64_t>{16'000'000});
+  EXPECT_EQ(mode(), PresentMode::Damage);
   EXPECT_NE(state->borrow()->presets().io, nullptr);
 
   w->close();
   EXPECT_TRUE(closed);
   EXPECT_EQ(probe->cancels, 1);
-  EXPECT_TRUE(window->running.empty());
   EXPECT_EQ(state->borrow()->presets().io, nullptr);
-  EXPECT_FALSE(take_handoff());
-  EXPECT_FALSE(take_ticker());
 }
 
-TEST_F(WindowTest, BuilderOnAnotherThreadOrWithAForeignHandoffFails) {
+TEST_F(WindowTest, ABuilderRunOnAnotherThreadOrOverABusyStateFails) {
   auto w = open(options(), true);
   ASSERT_FALSE(w);
   EXPECT_EQ(w.error(), kOtherThread);
-  EXPECT_FALSE(take_handoff());  // the pair was dropped
+  EXPECT_EQ(probe->ticks + probe->renders, 0);  // no view was made
 
-  shell::Opener swap = [](std::uint64_t, const shell::Settings&, shell::Builder b)
-      -> Result<std::unique_ptr<shell::Handle>> {
-    put_handoff(std::make_unique<Boxed<int>>(3));
-    auto h = b(std::make_shared<FakeWindow>());
-    if (!h) return err(h.error());
-    return err("unexpected");
-  };
-  auto m = open_embedded<Raster>(42, options(), state, std::make_unique<Raster>(), &make_stand_in, swap);
-  ASSERT_FALSE(m);
-  EXPECT_EQ(m.error(), kHandoffMismatch);
-
-  window->fail_timer = true;
-  auto t = open(options());
-  ASSERT_FALSE(t);
-  EXPECT_EQ(t.error(), "no timers");
-  EXPECT_FALSE(take_ticker());
+  {
+    auto busy = state->borrow_mut();
+    auto b = open(options());
+    ASSERT_FALSE(b);
+    EXPECT_EQ(b.error(), kStateBusy);
+  }
   EXPECT_EQ(state->borrow()->presets().io, nullptr);
+
+  EmbedOptions o = options();
+  o.host_scale = 1000.0;  // 20 x 2 x 1000 would pass X's 32767 pixels at zoom 2
+  auto s = open(o);
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error(), "the host scale is not usable");
 }
 
-TEST_F(WindowTest, HostAndWindowTimersCloseTogetherTickOnce) {
+// The frame's tick is the window's only clock: each tick services the shell
+// once and ticks the view once; the window starts no timer of its own.
+TEST_F(WindowTest, EachTickTicksTheViewOnce) {
   auto w = open(options());
   ASSERT_TRUE(w);
-  const double t0 = clock_ms();
-  handler().on_timer();
-  w->tick();
-  // Only meaningful when this thread was not held up for 8 ms in between.
-  if (clock_ms() - t0 < 8.0) {
-    EXPECT_EQ(probe->ticks, 1);
-  }
-  EXPECT_EQ(handle->pumps, 1);
-  const int ticks = probe->ticks;
-  std::this_thread::sleep_for(std::chrono::milliseconds(9));
-  w->tick();
-  EXPECT_EQ(probe->ticks, ticks + 1);
+  for (int i = 0; i < 3; ++i) w->tick();
+  EXPECT_EQ(handle->pumps, 3);
+  EXPECT_EQ(probe->ticks, 3);
 }
 
-TEST_F(WindowTest, SetZoomResizesOnlyForANewZoomAndTheResizeRedrawsAll) {
+TEST_F(WindowTest, SetZoomRescalesAtOnceAndResizesOnlyForANewZoom) {
   auto w = open(options());
   ASSERT_TRUE(w);
   w->set_zoom(1.0f);
   EXPECT_TRUE(window->resizes.empty());
+  const int redraws = window->redraws;
   w->set_zoom(1.5f);
   EXPECT_EQ(window->resizes, (std::vector<std::pair<double, double>>{{30, 15}}));
-  const int redraws = window->redraws;
-  ASSERT_TRUE(handler().resized({30, 15, 1.0}));
-  EXPECT_EQ(probe->scales.back(), 1.5f);
-  EXPECT_EQ(mode(), 2);
+  EXPECT_EQ(probe->scales, (std::vector<float>{1.0f, 1.5f}));
+  EXPECT_EQ(mode(), PresentMode::WholeFrame);
   EXPECT_GT(window->redraws, redraws);
+  ASSERT_TRUE(handler().resized({30, 15, 1.0}));  // the shell's notice: nothing left to do
+  EXPECT_EQ(probe->scales.size(), 2u);
   ASSERT_TRUE(handler().draw());
   EXPECT_EQ(window->surface->presents.back(), (std::vector<IRect>{{0, 0, 30, 15}}));
-  EXPECT_EQ(mode(), 0);
+  EXPECT_EQ(mode(), PresentMode::Damage);
+}
+
+// A host that sizes the child window itself before it calls set_size: the
+// resize notice comes first, at the old zoom, and the zoom still applies.
+TEST_F(WindowTest, AZoomAfterTheHostResizedTheWindowStillApplies) {
+  auto w = open(options());
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(handler().resized({30, 15, 1.0}));
+  w->set_zoom(1.5f);
+  EXPECT_EQ(probe->scales.back(), 1.5f);
+  EXPECT_EQ(window->surface->size, (std::pair<std::uint32_t, std::uint32_t>{30, 15}));
+  w->tick();
+  ASSERT_TRUE(handler().draw());
+  EXPECT_EQ(window->surface->presents.back(), (std::vector<IRect>{{0, 0, 30, 15}}));
 }
 
 TEST_F(WindowTest, BusyCallbacksAreDeferredToTheNextTimer) {
@@ -292,7 +286,7 @@ TEST_F(WindowTest, BusyCallbacksAreDeferredToTheNextTimer) {
   EXPECT_TRUE(probe->events.empty());
   handler().on_timer();
   EXPECT_EQ(probe->scales.back(), 2.0f);
-  EXPECT_EQ(mode(), 2);
+  EXPECT_EQ(mode(), PresentMode::WholeFrame);
   ASSERT_TRUE(handler().draw());
   EXPECT_EQ(window->surface->presents.back(), (std::vector<IRect>{{0, 0, 40, 20}}));
 }
@@ -301,11 +295,11 @@ TEST_F(WindowTest, DamageCallbackPresentsTheWholeWindowOnce) {
   auto w = open(options());
   ASSERT_TRUE(w);
   handler().damage();
-  EXPECT_EQ(mode(), 1);
+  EXPECT_EQ(mode(), PresentMode::WholeWindow);
   probe->next_damage = {{2, 2, 3, 3}};
   ASSERT_TRUE(handler().draw());
   EXPECT_EQ(window->surface->presents.back(), (std::vector<IRect>{{0, 0, 20, 10}}));
-  EXPECT_EQ(mode(), 0);
+  EXPECT_EQ(mode(), PresentMode::Damage);
   probe->next_damage = {{2, 2, 3, 3}};
   ASSERT_TRUE(handler().draw());
   EXPECT_EQ(window->surface->presents.back(), (std::vector<IRect>{{2, 2, 3, 3}}));
@@ -316,6 +310,7 @@ TEST_F(WindowTest, ZoomKeysChooseAStepUnlessAPanelIsOpen) {
   ASSERT_TRUE(w);
   EXPECT_EQ(handler().on_event(ev::Keyboard{"3", true, true, {}}), shell::Answer::Captured);
   EXPECT_EQ(window->resizes, (std::vector<std::pair<double, double>>{{25, 12.5}}));
+  EXPECT_EQ(probe->scales.back(), 1.25f);
   EXPECT_TRUE(probe->events.empty());
   EXPECT_EQ(handler().on_event(ev::Keyboard{"3", true, true, {}}), shell::Answer::Captured);
   EXPECT_EQ(window->resizes.size(), 1u);  // already at 1.25
@@ -340,10 +335,10 @@ TEST_F(WindowTest, HostKeysGoBackUnlessAPanelTakesText) {
 TEST_F(WindowTest, InputReachesTheViewAndSetsTheCursorOnChange) {
   auto w = open(options(2.0f));
   ASSERT_TRUE(w);
-  probe->cursor = 3;
+  probe->cursor = CursorShape::ResizeVertical;
   EXPECT_EQ(handler().on_event(ev::PointerMoved{{10, 8}, {}}), shell::Answer::Captured);
   handler().on_event(ev::PointerMoved{{12, 8}, {}});
-  EXPECT_EQ(window->cursors, std::vector<shell::Cursor>{shell::Cursor::ResizeNorthSouth});
+  EXPECT_EQ(window->cursors, std::vector<CursorShape>{CursorShape::ResizeVertical});
   ASSERT_EQ(probe->events.size(), 2u);
   const auto& move = std::get<quillframe_core::input::raw::Move>(probe->events[0].kind);
   EXPECT_EQ(move.pos, (quillframe_core::geom::Point{5, 4}));
@@ -435,6 +430,21 @@ TEST_F(WindowTest, TheHostScaleSizesTheWindowAndSurvivesResizes) {
   EXPECT_EQ(probe->scales.back(), 1.5f);
   EXPECT_EQ(window->surface->size, (std::pair<std::uint32_t, std::uint32_t>{30, 15}));
   EXPECT_EQ(window->resizes.back(), (std::pair<double, double>{30, 15}));
+  const std::size_t resizes = window->resizes.size();
+  for (double odd : {0.0, -1.0, std::nan(""), 1e300}) w->set_host_scale(odd);
+  EXPECT_EQ(window->resizes.size(), resizes);
+  EXPECT_EQ(probe->scales.back(), 1.5f);
+}
+
+TEST(HostScale, IsUsableWhileTheWindowFitsXAtEveryZoom) {
+  const Size base{1120, 570};
+  const struct {
+    double scale;
+    bool usable;
+  } cases[] = {{1.0, true},  {2.0, true},         {14.6, true},  {14.7, false}, {40.0, false},
+               {0.002, true}, {0.001, false},     {0.0, false},  {-1.0, false}, {std::nan(""), false},
+               {INFINITY, false}};
+  for (const auto& c : cases) EXPECT_EQ(usable_host_scale(c.scale, base), c.usable) << c.scale;
 }
 
 TEST_F(WindowTest, KeysAndFocusAreTakenOnlyWhileTheViewTakesText) {
@@ -463,9 +473,9 @@ TEST_F(WindowTest, KeysAndFocusAreTakenOnlyWhileTheViewTakesText) {
 struct EditorViewTest : WindowTest {
   Result<EmbeddedWindow> open_view(EmbedOptions o) {
     shell::Opener opener = [this](std::uint64_t, const shell::Settings& s,
-                                  shell::Builder b) -> Result<std::unique_ptr<shell::Handle>> {
+                                  shell::Builder& b) -> Result<std::unique_ptr<shell::Handle>> {
       settings = s;
-      auto h = b(window);
+      auto h = b.build(window);
       if (!h) return err(h.error());
       auto handle = std::make_unique<FakeHandle>(std::move(*h), &closed);
       this->handle = handle.get();
@@ -501,15 +511,6 @@ TEST_F(EditorViewTest, OpensTheViewAtTheCompositorsFrameAndDropsItOnClose) {
   w->close();
   EXPECT_EQ(seen.cancels, 1);
   EXPECT_EQ(seen.dropped, 1);
-}
-
-TEST(CursorTable, MapsTheEightEditorCursors) {
-  EXPECT_EQ(cursor_for(0), shell::Cursor::Arrow);
-  EXPECT_EQ(cursor_for(1), shell::Cursor::Hand);
-  EXPECT_EQ(cursor_for(2), shell::Cursor::Grabbing);
-  EXPECT_EQ(cursor_for(5), shell::Cursor::ResizeNorthEastSouthWest);
-  EXPECT_EQ(cursor_for(6), shell::Cursor::ResizeNorthWestSouthEast);
-  EXPECT_EQ(cursor_for(7), shell::Cursor::Text);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ class PaintingView final : public View {
     pixmap.fill({0x0A, 0xC8, 0x1E, 0xFF});
     return {};
   }
-  std::uint8_t cursor(EditorState&) override { return 1; }
+  CursorShape cursor(EditorState&) override { return CursorShape::PointingHand; }
   bool takes_text() override { return false; }
   bool has_panel() override { return false; }
   void cancel(EditorState&) override {}
@@ -91,8 +91,8 @@ TEST(X11Window, PresentsFollowsTheZoomAndClosesCleanly) {
   auto state = quillframe_base::make_shared_cell<EditorState>(
       quillframe::test::kLayout, quillframe::test::kSpecs, quillframe::test::bindings(),
       std::make_unique<quillframe::test::RecordingLink>(editor_data.rec));
-  shell::Opener opener = [&](std::uint64_t p, const shell::Settings& s, shell::Builder b) {
-    return shell::open_x11(p, s, std::move(b), display_name.c_str());
+  shell::Opener opener = [&](std::uint64_t p, const shell::Settings& s, shell::Builder& b) {
+    return shell::open_x11(p, s, b, display_name.c_str());
   };
 
   auto refused = open_embedded<NoRaster>(0, {"t", {20, 10}, 1.0f}, state, std::make_unique<NoRaster>(), &make_view,

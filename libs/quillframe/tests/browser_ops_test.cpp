@@ -513,6 +513,36 @@ TEST_F(BrowserOnDisk, OneRoundOfOperationsLandsInThePresetFolder) {
                                                          ".local/share/Brontalune/presets/Growler.preset"}));
 }
 
+TEST_F(BrowserOnDisk, AFileThatCannotBeReadIsListedSaidSoAndNeverReplacedUnasked) {
+  // Hand-edited with one Latin-1 byte: not UTF-8, so the store reads no text.
+  const std::string latin = "# quillframe preset\nname = Latin\ncomment = caf\xe9\np0 = 0.5\n";
+  ASSERT_TRUE(store().add_folder("Pads"));
+  std::ofstream(home.base() / "Pads" / "Latin.preset", std::ios::binary) << latin;
+  const auto on_disk = [&] {
+    std::ifstream in(home.base() / "Pads" / "Latin.preset", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+
+  PresetBrowser& b = open();
+  stack.click(kPlaceX, row_y(6));  // USER Pads, under the root
+  ASSERT_EQ(names(), (std::vector<std::string>{"Latin"}));
+  stack.click(kPresetX, row_y(0));
+  EXPECT_EQ(b.message(), "\u201CLatin\u201D can't be read");
+  EXPECT_EQ(e.state.presets().name, std::nullopt) << "nothing loaded";
+
+  e.state.init_preset();
+  footer("Save As\u2026");
+  auto* dialog = stack.top_as<SaveAs>();
+  ASSERT_TRUE(dialog);
+  ASSERT_EQ(dialog->folder(), "Pads");
+  dialog->name().set_text("Latin");
+  EXPECT_EQ(stack.send(keyed(in::Key::Enter)), "Replace(..)");
+  EXPECT_EQ(question(), "Replace \u201CLatin\u201D?");
+  EXPECT_EQ(on_disk(), latin) << "asking changes nothing";
+  EXPECT_EQ(confirm(), "Close");
+  EXPECT_NE(on_disk(), latin) << "replaced once confirmed";
+}
+
 TEST_F(BrowserOnDisk, HostileNamesNeverMakeAFileOutsideThePresetFolder) {
   ASSERT_TRUE(store().add_folder("Safe"));
   ASSERT_TRUE(store().write(PresetPath::create("Safe", "Victim"), preset_text("Victim", 0.1f)));

@@ -275,6 +275,27 @@ TEST_F(BrowserInput, DraggingAUserPresetOntoAFolderMovesItAndTheCurrentPresetFol
   EXPECT_EQ(tree()[2].presets.size(), 4u);
 }
 
+TEST_F(BrowserInput, ADropMovesThePickedPresetWhenTheListChangedDuringTheDrag) {
+  PresetBrowser& b = open();
+  stack.click(kPlaceX, row_y(kRowLeads));
+  stack.send(press(kPresetX, row_y(1)));  // "Lead 2"
+  stack.send(move(kPlaceX, row_y(kRowUserPads)));
+  ASSERT_TRUE(b.drag());
+
+  // Another writer adds a preset that sorts first, and a status refresh
+  // rebuilds the list: "Lead 1" now sits on the pressed row.
+  ASSERT_TRUE(store().write(PresetPath::create("Leads", "Lead 0"), preset_text("Lead 0", 0.1f)));
+  e.state.flash_preset("Saved elsewhere");
+  stack.refresh();
+  ASSERT_EQ(names(), (std::vector<std::string>{"Lead 0", "Lead 1", "Lead 2"}));
+  EXPECT_EQ(b.drag()->entry.name, "Lead 2");
+
+  stack.send(move(kPlaceX, row_y(kRowUserPads) + 1));
+  EXPECT_EQ(stack.send(release(kPlaceX, row_y(kRowUserPads) + 1)), "Handled");
+  EXPECT_EQ(tree()[1].presets, (std::vector<std::string>{"Lead 0", "Lead 1"}));
+  EXPECT_EQ(tree()[2].presets, (std::vector<std::string>{"Lead 2", "PADDED", "Soft", "Warm Pad"}));
+}
+
 TEST_F(BrowserInput, AFailedDropShowsTheStoresMessageAndKeepsThePreset) {
   PresetBrowser& b = open();
   ASSERT_TRUE(store().write(PresetPath::create("Pads", "Lead 1"), preset_text("x", 0.1f)));

@@ -19,6 +19,7 @@ namespace {
 
 namespace in = quillframe_core::input;
 using editor::EditorView;
+using quillframe_core::cursor::CursorShape;
 using quillframe_core::geom::IRect;
 using quillframe_core::geom::Rect;
 using quillframe_core::paint::Pixmap;
@@ -246,15 +247,15 @@ TEST(EditorView, CursorAndTextFocusFollowTheTopPanel) {
   ViewFixture f;
   EXPECT_FALSE(f.view.takes_text());
   f.view.handle(f.e.state, move(30, 30, 1));
-  EXPECT_EQ(f.view.cursor(f.e.state), 3) << "a knob without a preference: vertical resize";
+  EXPECT_EQ(f.view.cursor(f.e.state), CursorShape::ResizeVertical) << "a knob without a preference";
   f.view.handle(f.e.state, move(100, 70, 2));
-  EXPECT_EQ(f.view.cursor(f.e.state), 1) << "the preset control: pointing hand";
+  EXPECT_EQ(f.view.cursor(f.e.state), CursorShape::PointingHand) << "the preset control";
   auto s = std::make_shared<Script>();
   f.view.open_panel(f.e.state, std::make_unique<ScriptedPanel>(s, Rect{90, 60, 50, 50}));
   EXPECT_TRUE(f.view.takes_text());
-  EXPECT_EQ(f.view.cursor(f.e.state), 7);
+  EXPECT_EQ(f.view.cursor(f.e.state), CursorShape::Text);
   f.view.handle(f.e.state, move(30, 30, 3));
-  EXPECT_EQ(f.view.cursor(f.e.state), 0);
+  EXPECT_EQ(f.view.cursor(f.e.state), CursorShape::Arrow);
 }
 
 TEST(EditorView, KnobDragThroughHandleSendsGestureAndValuesToTheLinkAndTheModel) {

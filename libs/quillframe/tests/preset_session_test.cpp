@@ -99,6 +99,19 @@ TEST_P(PresetOps, SteppingToAPresetThatVanishedOrDoesNotParseReportsIt) {
   EXPECT_EQ(e.state.presets().name, "Mine");  // nothing else changed
 }
 
+TEST(PresetStepOnDisk, SteppingOntoAFileThatCannotBeReadSaysSo) {
+  TempDir dir;
+  Editor e;
+  auto store = std::make_unique<quillframe_host_native::presets::DirStore>(dir.path.string());
+  ASSERT_TRUE(store->write(quillframe::presets::PresetPath::root("Mine"), preset_text("Mine", 0.6f)));
+  std::ofstream(dir.path / "Latin.preset", std::ios::binary) << "name = Latin\ncomment = caf\xe9\n";
+  e.state.set_presets(std::move(store), {});
+  auto r = e.state.step_preset(true);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "\u201CLatin\u201D can't be read");
+  EXPECT_EQ(e.state.presets().name, std::nullopt);
+}
+
 TEST_P(PresetOps, WriteUserPresetStoresTrimmedNamesThatSteppingFinds) {
   ASSERT_TRUE(e.state.write_user_preset("  Fresh ", std::string_view(" Pads ")));
   EXPECT_EQ(e.state.presets().name, "Fresh");

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The renderer's command line: a short render writes a float WAV of the
-# expected size and prints its levels; every bad argument exits with status
-# 2, names the argument and leaves no file behind.
+# expected size and prints its levels; --help prints the usage; every bad
+# argument exits with status 2, names the argument on its first line, follows
+# it with the usage and leaves no file behind.
 render="$1"
 dir="$2"
 rm -rf "$dir" && mkdir -p "$dir" || exit 1
@@ -43,6 +44,12 @@ for note in 60:1:0:0 60:1:0.0002:0.0006; do
   [ "$last" = " 0 0" ] || fail "$note still sounds at the end: $last"
 done
 
+# --help: the usage on standard output, status 0.
+usage=$("$render" --help 2>"$dir/help.err")
+[ $? -eq 0 ] || fail "--help status"
+echo "$usage" | head -n 1 | grep -q "^usage: brontalune-" || fail "--help: $usage"
+[ ! -s "$dir/help.err" ] || fail "--help wrote to standard error"
+
 bad() {
   want="$1"
   shift
@@ -51,8 +58,9 @@ bad() {
   status=$?
   [ "$status" -eq 2 ] || fail "status $status for $*"
   [ ! -e "$dir/bad.wav" ] || fail "file left behind for $*"
-  [ "$(echo "$msg" | wc -l)" -eq 1 ] || fail "not one line for $*: $msg"
-  echo "$msg" | grep -qF -- "$want" || fail "message for $* lacks $want: $msg"
+  first=$(echo "$msg" | head -n 1)
+  echo "$first" | grep -qF -- "$want" || fail "first line for $* lacks $want: $first"
+  [ "$(echo "$msg" | sed -n 2p)" = "$(echo "$usage" | head -n 1)" ] || fail "no usage after the message for $*: $msg"
 }
 bad '"Osc 9 Level"' --set "Osc 9 Level=1"
 bad '"loud"' --set "Volume=loud"

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The snapshot tool's command line: a snapshot is a PNG of the zoomed size;
-# every bad argument exits with status 2, names the argument and leaves no
-# file behind.
+# --help prints the usage; every bad argument exits with status 2, names the
+# argument on its first line, follows it with the usage and leaves no file
+# behind.
 snap="$1"
 dir="$2"
 rm -rf "$dir" && mkdir -p "$dir" || exit 1
@@ -22,6 +23,12 @@ cmp -s "$dir/one.png" "$dir/notes.png" && fail "notes changed nothing"
 "$snap" --open browser -o "$dir/browser.png" || fail "snapshot with the browser open"
 cmp -s "$dir/one.png" "$dir/browser.png" && fail "the browser changed nothing"
 
+# --help: the usage on standard output, status 0.
+usage=$("$snap" --help 2>"$dir/help.err")
+[ $? -eq 0 ] || fail "--help status"
+echo "$usage" | head -n 1 | grep -q "^usage: brontalune-" || fail "--help: $usage"
+[ ! -s "$dir/help.err" ] || fail "--help wrote to standard error"
+
 bad() {
   want="$1"
   shift
@@ -30,8 +37,9 @@ bad() {
   status=$?
   [ "$status" -eq 2 ] || fail "status $status for $*"
   [ ! -e "$dir/bad.png" ] || fail "file left behind for $*"
-  [ "$(echo "$msg" | wc -l)" -eq 1 ] || fail "not one line for $*: $msg"
-  echo "$msg" | grep -qF -- "$want" || fail "message for $* lacks $want: $msg"
+  first=$(echo "$msg" | head -n 1)
+  echo "$first" | grep -qF -- "$want" || fail "first line for $* lacks $want: $first"
+  [ "$(echo "$msg" | sed -n 2p)" = "$(echo "$usage" | head -n 1)" ] || fail "no usage after the message for $*: $msg"
 }
 bad '"0"' --zoom 0
 bad '"big"' --zoom big
