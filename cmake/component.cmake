@@ -6,6 +6,8 @@
 # as "NAME/header.h" (libs/) or "brontalune/part/header.h" (product). With
 # BRONTALUNE_FUZZ, every fuzz/STEM.cpp is a libFuzzer program fuzz_STEM, its
 # seeds in fuzz/corpus/STEM/.
+include(${CMAKE_CURRENT_LIST_DIR}/vector.cmake)
+
 function(add_component name)
   cmake_parse_arguments(C "" "" "DEPS;TEST_DEPS;FUZZ_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
