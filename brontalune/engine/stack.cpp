@@ -214,38 +214,34 @@ bool Stack::tick(const TickContext& ctx, std::array<DisplayLane, kOscillators>* 
     const float pitch = static_cast<float>(op.octave * 1200) + static_cast<float>(op.semi * 100) + op.fine +
                         (static_cast<float>(key - 69) + ctx.bend) * 100.0f;
 
-    unison[o].begin(static_cast<std::int64_t>(kControlPeriod));
     std::array<float, kMembers> morphs{};
     for (std::size_t k = 0; k < members; ++k) {
       const float cents = p.stack_detune * positions[k] + pitch + ctx.vibrato * lfo1_out[k] +
                           p.mod_env_pitch * 100.0f * mod.level + p.drift * drift[o].values[k];
       const double inc = 440.0 * std::exp2(static_cast<double>(cents) / 1200.0) /
                          static_cast<double>(ctx.sample_rate) * kCycle;
-      const auto increment = num::sat_cast<std::uint32_t>(num::clamp(inc, 0.0, kMaxIncrement));
-      increments[o][k] = increment;
+      increments[o][k] = num::sat_cast<std::uint32_t>(num::clamp(inc, 0.0, kMaxIncrement));
       morphs[k] = op.morph.lane(base, lfo1_out[k], op.morph_spread * positions[k]);
-
+    }
+    // One member compiles faster alone than with seven idle lanes.
+    std::array<LaneParams, kMembers> compiled;
+    if (members == 1) {
+      compiled[0].compute(a, b, points, increments[o][0], morphs[0]);
+    } else {
+      curve::compile_lanes(a, b, points, increments[o], morphs, compiled);
+    }
+    for (std::size_t k = 0; k < members; ++k) {
       const StereoGains g = pan_gains(num::clamp(positions[k] * ctx.stack_pan + op.pan, -1.0f, 1.0f));
       if (start_flags[o][k] != 0) {
         pan_previous[o][k] = g;
         pan_current[o][k] = g;
         start_flags[o][k] = 0;
-        LaneParams lane;
-        lane.compute(a, b, points, increment, morphs[k]);
-        unison[o].start(k, lane, start_phases[o][k]);
+        oscillators[o][k] = osc::Oscillator(compiled[k], start_phases[o][k]);
       } else {
         pan_previous[o][k] = pan_current[o][k];
         pan_current[o][k] = g;
       }
-    }
-    if (members == 1) {
-      // One member compiles faster alone than with seven idle lanes, and
-      // setting lane 0 alone lets the unison play it from a plain oscillator.
-      LaneParams lane;
-      lane.compute(a, b, points, increments[o][0], morphs[0]);
-      unison[o].set(0, lane);
-    } else {
-      unison[o].compile(a, b, points, increments[o], morphs);
+      oscillators[o][k].set(compiled[k], static_cast<std::int64_t>(kControlPeriod));
     }
 
     if (lanes != nullptr) {

@@ -14,13 +14,13 @@
 #include "brontalune/engine/envelope.h"
 #include "brontalune/engine/lfo.h"
 #include "brontalune/engine/patch.h"
-#include "brontalune/engine/unison.h"
+#include "brontalune/engine/osc.h"
 #include "brontalune/engine/voice.h"
 #include "brontalune/engine/walk.h"
 
 namespace brontalune_engine::synth {
 
-inline constexpr std::size_t kMembers = osc::kLanes;
+inline constexpr std::size_t kMembers = 8;
 inline constexpr std::size_t kOscillators = 2;
 // Start phases drawn per voice start, whatever the width.
 inline constexpr std::size_t kStartDraws = kMembers * kOscillators;
@@ -71,7 +71,7 @@ struct Stack {
   std::uint64_t steal_stamp = 0;
   std::uint64_t members = 1;            // fixed for the voice's life
   std::array<float, kMembers> positions{};  // -1..1
-  std::array<osc::Unison, kOscillators> unison{};  // lane k is member k
+  PerMember<osc::Oscillator> oscillators{};
   PerMember<std::uint32_t> increments{};
   std::array<walk::VoiceWalks, kOscillators> walks;
   std::array<walk::DriftWalks, kOscillators> drift;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "brontalune/engine/osc_group.h"
 #include "quillframe-base/numeric.h"
 
 namespace brontalune_engine::synth {
@@ -40,6 +41,7 @@ std::uint64_t osc_seed(std::uint64_t seed, std::size_t o) { return o == 0 ? seed
 Synth::Synth(const Patch& patch, float sample_rate)
     : patch_(patch),
       stacks_(make_stacks(patch.seed, sample_rate / 64.0f, std::make_index_sequence<STACKS>{})),
+      rows_(std::make_unique<std::array<MemberRows, STACKS>>()),
       sample_rate_(sample_rate),
       wheel_coefficient_(1.0f - std::exp(-64.0f / (kWheelSeconds * sample_rate))) {
   reset_voices();
@@ -234,17 +236,39 @@ void Synth::render(std::span<float> left, std::span<float> right) {
     const std::size_t run_length = std::min<std::size_t>(n - done, kControlPeriod - tick_counter_);
     const Run run{static_cast<std::size_t>(tick_counter_), run_length, fade_step};
     const bool centred = stack_pan_.previous == 0.0f && stack_pan_.current == 0.0f;
-    for (Stack& s : *stacks_) {
+    render_members(run_length);
+    for (std::size_t i = 0; i < STACKS; ++i) {
+      Stack& s = (*stacks_)[i];
       if (s.idle() || !s.running()) continue;
       if (centred || s.members < 2) {
-        render_mono(s, pan_left_, pan_right_, scratch_, run, left.data() + done, right.data() + done);
+        render_mono(s, (*rows_)[i], pan_left_, pan_right_, scratch_, run, left.data() + done, right.data() + done);
       } else {
-        render_spread(s, scratch_, run, left.data() + done, right.data() + done);
+        render_spread(s, (*rows_)[i], scratch_, run, left.data() + done, right.data() + done);
       }
     }
     tick_counter_ += run_length;
     done += run_length;
   }
+}
+
+void Synth::render_members(std::size_t n) {
+  osc::Group group;
+  for (std::size_t i = 0; i < STACKS; ++i) {
+    Stack& s = (*stacks_)[i];
+    if (s.idle() || !s.running()) continue;
+    for (std::size_t o = 0; o < kOscillators; ++o) {
+      const std::uint32_t active = running_members(s, o);
+      for (std::size_t k = 0; k < kMembers; ++k) {
+        if ((active >> k & 1u) == 0) continue;
+        group.add(s.oscillators[o][k], s.increments[o][k], (*rows_)[i][o][k].data());
+        if (group.full()) {
+          osc::render(group, n);
+          group.size = 0;
+        }
+      }
+    }
+  }
+  if (group.size != 0) osc::render(group, n);
 }
 
 void Synth::control_tick() {

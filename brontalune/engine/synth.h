@@ -64,10 +64,15 @@ class Synth {
   void make_room();
   std::size_t start_stack(std::uint8_t key, float gain);
   void control_tick();
+  // Renders a run of every running member of every slot into rows_, eight
+  // oscillators at a time.
+  void render_members(std::size_t n);
   void lanes_from_patch();
 
   Patch patch_;
   std::unique_ptr<std::array<Stack, STACKS>> stacks_;
+  // What each slot's members rendered in the current run.
+  std::unique_ptr<std::array<MemberRows, STACKS>> rows_;
   std::array<walk::WalkRates, kOscillators> rates_{};
   std::uint64_t tick_counter_ = kControlPeriod;
   std::optional<std::size_t> solo_voice_;

@@ -22,9 +22,6 @@ float velocity_gain(bool exp_curve, float amount, float velocity) {
   return 1.0f - a * (1.0f - c);
 }
 
-namespace {
-
-// The lane mask of the running members of oscillator o.
 std::uint32_t running_members(const Stack& stack, std::size_t o) {
   std::uint32_t active = 0;
   for (std::size_t k = 0; k < stack.members; ++k) {
@@ -33,18 +30,20 @@ std::uint32_t running_members(const Stack& stack, std::size_t o) {
   return active;
 }
 
-// Renders the running members of oscillator o into scratch.members; returns
-// their lane mask.
-std::uint32_t render_members(Stack& stack, std::size_t o, Scratch& scratch, std::size_t n) {
-  const std::uint32_t active = running_members(stack, o);
-  stack.unison[o].render(stack.increments[o], active, scratch.members[0].data(), kControlPeriod, n);
-  return active;
-}
+namespace {
 
-// Sums the running members of oscillator o into out[0..n), member by member
-// onto 0.
-void sum_members(Stack& stack, std::size_t o, float* out, std::size_t n) {
-  stack.unison[o].render_sum(stack.increments[o], running_members(stack, o), out, n);
+// The running members of oscillator o summed member by member onto 0: one
+// member's row is that sum already.
+const float* sum_members(const Stack& stack, const MemberRows& rows, std::size_t o, float* out, std::size_t n) {
+  const std::uint32_t active = running_members(stack, o);
+  if (active != 0 && (active & (active - 1)) == 0) return rows[o][static_cast<std::size_t>(__builtin_ctz(active))].data();
+  std::fill(out, out + n, 0.0f);
+  for (std::size_t k = 0; k < kMembers; ++k) {
+    if ((active >> k & 1u) == 0) continue;
+    const float* member = rows[o][k].data();
+    for (std::size_t i = 0; i < n; ++i) out[i] += member[i];
+  }
+  return out;
 }
 
 // w = 0..64 as floats, so the sample loops index instead of converting.
@@ -77,14 +76,12 @@ const float* fades(Stack& stack, const Run& run, float* out) {
 
 }  // namespace
 
-void render_mono(Stack& stack, const std::array<Ramp, 2>& pan_left, const std::array<Ramp, 2>& pan_right,
-                 Scratch& scratch, const Run& run, float* left, float* right) {
+void render_mono(Stack& stack, const MemberRows& rows, const std::array<Ramp, 2>& pan_left,
+                 const std::array<Ramp, 2>& pan_right, Scratch& scratch, const Run& run, float* left, float* right) {
   const std::size_t n = run.length;
-  float* x1 = scratch[Scratch::kOsc1];
-  float* x2 = scratch[Scratch::kOsc2];
-  sum_members(stack, 0, x1, n);
-  sum_members(stack, 1, x2, n);
-  const float* f = fades(stack, run, scratch[Scratch::kMember]);
+  const float* x1 = sum_members(stack, rows, 0, scratch[Scratch::kOsc1], n);
+  const float* x2 = sum_members(stack, rows, 1, scratch[Scratch::kOsc2], n);
+  const float* f = fades(stack, run, scratch[Scratch::kFade]);
   const float* w = kPositions.data() + run.offset + 1;
   const Line g1(stack.gains[0]), g2(stack.gains[1]);
   const Line l1(pan_left[0]), l2(pan_left[1]), r1(pan_right[0]), r2(pan_right[1]);
@@ -96,7 +93,8 @@ void render_mono(Stack& stack, const std::array<Ramp, 2>& pan_left, const std::a
   }
 }
 
-void render_spread(Stack& stack, Scratch& scratch, const Run& run, float* left, float* right) {
+void render_spread(Stack& stack, const MemberRows& rows, Scratch& scratch, const Run& run, float* left,
+                   float* right) {
   const std::size_t n = run.length;
   const float* w = kPositions.data() + run.offset + 1;
   for (std::size_t o = 0; o < kOscillators; ++o) {
@@ -104,10 +102,10 @@ void render_spread(Stack& stack, Scratch& scratch, const Run& run, float* left, 
     float* acc_r = scratch[Scratch::kR1 + 2 * o];
     std::fill(acc_l, acc_l + n, 0.0f);
     std::fill(acc_r, acc_r + n, 0.0f);
-    const std::uint32_t active = render_members(stack, o, scratch, n);
+    const std::uint32_t active = running_members(stack, o);
     for (std::size_t k = 0; k < kMembers; ++k) {
       if ((active >> k & 1u) == 0) continue;
-      const float* member = scratch.members[k].data();
+      const float* member = rows[o][k].data();
       // The ramps of Ramp::at, with their per-sample step taken out of the loop.
       const StereoGains from = stack.pan_previous[o][k];
       const StereoGains to = stack.pan_current[o][k];
@@ -123,7 +121,7 @@ void render_spread(Stack& stack, Scratch& scratch, const Run& run, float* left, 
   const float* r1 = scratch[Scratch::kR1];
   const float* l2 = scratch[Scratch::kL2];
   const float* r2 = scratch[Scratch::kR2];
-  const float* f = fades(stack, run, scratch[Scratch::kMember]);
+  const float* f = fades(stack, run, scratch[Scratch::kFade]);
   const Line g1(stack.gains[0]), g2(stack.gains[1]);
   for (std::size_t j = 0; j < n; ++j) {
     left[j] += f[j] * (l1[j] * g1.at(w[j]) + l2[j] * g2.at(w[j]));
