@@ -61,6 +61,7 @@ struct Form<F8> {
   // elements at a time through an 8 x 8 transpose.
   template <std::size_t N>
   __attribute__((always_inline)) static void store(const F8 (&rows)[N], float* const* out) {
+#pragma GCC unroll 4
     for (std::size_t b = 0; b < N; b += 8) {
       F8 r[8];
       for (std::size_t i = 0; i < 8; ++i) r[i] = b + i < N ? rows[b + i] : F8{};
@@ -112,7 +113,7 @@ float* jump_run(LaneParams& lane) {
 // Value, slope (per cycle) and curvature (per cycle squared) at one edge.
 template <class V>
 struct Edge {
-  V value{}, slope{}, curvature{};
+  V value, slope, curvature;
 };
 
 // LaneParams::compute of curves a and b for Form<V>::kWidth lanes at once,
@@ -141,8 +142,11 @@ __attribute__((always_inline)) inline std::uint64_t compile(const Curve& a, cons
   const float even = 1.0f / static_cast<float>(s);
   for (std::size_t k = 0; k < s; ++k) w[k] = positive ? w[k] * inv : F::splat(even);
 
-  V coefficients[kCoefficientFloats] = {};
-  V jumps[kJumpFloats] = {};
+  // Segments past the count stay zero.
+  V coefficients[kCoefficientFloats];
+  V jumps[kJumpFloats];
+  for (std::size_t i = s * 4; i < kCoefficientFloats; ++i) coefficients[i] = V{};
+  for (std::size_t k = s; k < kSegments; ++k) jumps[k] = jumps[kSegments + k] = jumps[2 * kSegments + k] = V{};
   for (std::size_t j = 0; j < F::kWidth; ++j) {
     out[j].count = s;
     out[j].starts[0] = 0;

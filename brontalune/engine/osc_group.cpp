@@ -76,28 +76,9 @@ ORVANE_DSP_AVX2 inline __m256 clamp01(__m256 x) {
   return _mm256_blendv_ps(low, one, _mm256_cmp_ps(x, one, _CMP_GT_OQ));
 }
 
-// A bit mask of lanes as full-width lane masks, for floats and for doubles.
-ORVANE_DSP_AVX2 inline __m256i lane_mask(unsigned bits) {
-  const __m256i each = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
-  return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<int>(bits)), each), each);
-}
-ORVANE_DSP_AVX2 inline Halves widen(__m256i mask) {
-  return {_mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(mask))),
-          _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(mask, 1)))};
-}
-
 ORVANE_DSP_AVX2 inline unsigned ge_bits(const Halves& a, const Halves& b) {
   return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a.lo, b.lo, _CMP_GE_OQ))) |
          static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a.hi, b.hi, _CMP_GE_OQ))) << 4;
-}
-
-// Lane k of a vector set to v, the others kept.
-ORVANE_DSP_AVX2 inline Halves put(const Halves& h, double v, const Halves& lane) {
-  const __m256d x = _mm256_set1_pd(v);
-  return {_mm256_blendv_pd(h.lo, x, lane.lo), _mm256_blendv_pd(h.hi, x, lane.hi)};
-}
-ORVANE_DSP_AVX2 inline __m256 put(__m256 v, float x, __m256 lane) {
-  return _mm256_blendv_ps(v, _mm256_set1_ps(x), lane);
 }
 
 // The end of the cycle as a boundary position that never moves.
@@ -105,15 +86,14 @@ constexpr double kCycleEnd = 281474976710656.0;  // 2^48, 16.16 phase units
 
 // What the sample loop reads of each lane's current segment: its two
 // boundaries (position, step per sample) and its coefficients, from where
-// they glide and how far. Held in memory, rewritten whole vectors at a time
-// when lanes cross (a wide load of narrow stores would wait for them).
+// they glide and how far. Held in memory, where a crossing lane's entries
+// are rewritten.
 struct alignas(32) Segments {
   double cur_position[kGroupLanes], cur_step[kGroupLanes], next_position[kGroupLanes], next_step[kGroupLanes];
   float from[4][kGroupLanes], glide[4][kGroupLanes];
 };
 
-// The segment data of `o` in `segment`: in lane order for the start of a
-// call.
+// Lane k's data of the segment `o` is in.
 void fetch(Segments& d, std::size_t k, const Oscillator& o, const Pitch& p, std::uint64_t segment) {
   d.cur_position[k] = static_cast<double>(Kernel::position(o, segment));
   d.cur_step[k] = static_cast<double>(Kernel::step(o, segment));
@@ -126,27 +106,10 @@ void fetch(Segments& d, std::size_t k, const Oscillator& o, const Pitch& p, std:
   }
 }
 
-// The same for lane k alone, blended into the vectors.
-ORVANE_DSP_AVX2 void refetch(Segments& d, unsigned k, const Oscillator& o, const Pitch& p, std::uint64_t segment) {
-  const __m256i mask = lane_mask(1u << k);
-  const __m256 lane_f = _mm256_castsi256_ps(mask);
-  const Halves lane_d = widen(mask);
-  const bool last = segment + 1 >= p.s;
-  const auto blend = [&](double* a, double v) ORVANE_DSP_AVX2 { store_pd(a, put(load_pd(a), v, lane_d)); };
-  blend(d.cur_position, static_cast<double>(Kernel::position(o, segment)));
-  blend(d.cur_step, static_cast<double>(Kernel::step(o, segment)));
-  blend(d.next_position, last ? kCycleEnd : static_cast<double>(Kernel::position(o, segment + 1)));
-  blend(d.next_step, last ? 0.0 : static_cast<double>(Kernel::step(o, segment + 1)));
-  for (std::size_t c = 0; c < 4; ++c) {
-    _mm256_store_ps(d.from[c], put(_mm256_load_ps(d.from[c]), Kernel::coefficients(o, segment)[c], lane_f));
-    _mm256_store_ps(d.glide[c], put(_mm256_load_ps(d.glide[c]), Kernel::coefficient_glide(o, segment)[c], lane_f));
-  }
-}
-
 // Oscillator::render for the eight lanes at once, line for line: the glide
 // counter, phase, boundaries and naive value in vectors; a lane that
 // crosses a boundary runs the plain form's crossing code (Kernel::cross) on
-// its own state and is blended back.
+// its own state.
 ORVANE_DSP_AVX2 void render_run(const Group& g, std::size_t n) {
   alignas(32) double phase_a[kGroupLanes], counter_a[kGroupLanes], steps_a[kGroupLanes], inc_a[kGroupLanes];
   alignas(32) double next_a[kGroupLanes];
@@ -209,6 +172,9 @@ ORVANE_DSP_AVX2 void render_run(const Group& g, std::size_t n) {
       _mm256_store_ps(taps_a[1], t1);
       _mm256_store_ps(taps_a[2], t2);
       _mm256_store_ps(taps_a[3], t3);
+      // Each crossing lane in place in the arrays, then the vectors reloaded
+      // once: a few narrow stores and one wait for them, however many lanes
+      // cross together.
       do {
         const auto k = static_cast<unsigned>(__builtin_ctz(crossing));
         crossing &= crossing - 1;
@@ -220,17 +186,20 @@ ORVANE_DSP_AVX2 void render_run(const Group& g, std::size_t n) {
         Taps acc = {taps_a[0][k], taps_a[2][k], taps_a[1][k], taps_a[3][k]};
         Kernel::cross(o, p, static_cast<std::int64_t>(counter_a[k]), u_a[k], ph, segment, nx, acc);
         Kernel::segment(o) = segment;
-        const __m256i mask = lane_mask(1u << k);
-        const __m256 lane_f = _mm256_castsi256_ps(mask);
-        const Halves lane_d = widen(mask);
-        phase = put(phase, static_cast<double>(ph), lane_d);
-        next = put(next, static_cast<double>(nx), lane_d);
-        t0 = put(t0, acc[0], lane_f);
-        t1 = put(t1, acc[2], lane_f);
-        t2 = put(t2, acc[1], lane_f);
-        t3 = put(t3, acc[3], lane_f);
-        refetch(seg, k, o, p, segment);
+        phase_a[k] = static_cast<double>(ph);
+        next_a[k] = static_cast<double>(nx);
+        taps_a[0][k] = acc[0];
+        taps_a[1][k] = acc[2];
+        taps_a[2][k] = acc[1];
+        taps_a[3][k] = acc[3];
+        fetch(seg, k, o, p, segment);
       } while (crossing != 0);
+      phase = load_pd(phase_a);
+      next = load_pd(next_a);
+      t0 = _mm256_load_ps(taps_a[0]);
+      t1 = _mm256_load_ps(taps_a[1]);
+      t2 = _mm256_load_ps(taps_a[2]);
+      t3 = _mm256_load_ps(taps_a[3]);
     }
 
     // Kernel::naive.

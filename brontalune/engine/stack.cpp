@@ -224,7 +224,7 @@ bool Stack::tick(const TickContext& ctx, std::array<DisplayLane, kOscillators>* 
       morphs[k] = op.morph.lane(base, lfo1_out[k], op.morph_spread * positions[k]);
     }
     // One member compiles faster alone than with seven idle lanes.
-    std::array<LaneParams, kMembers> compiled;
+    std::array<LaneParams, kMembers>& compiled = *ctx.compiled;
     if (members == 1) {
       compiled[0].compute(a, b, points, increments[o][0], morphs[0]);
     } else {

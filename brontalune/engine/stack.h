@@ -52,6 +52,8 @@ struct TickContext {
   float stack_pan = 0.0f;       // current Stack Pan, 0..1
   float bend = 0.0f;            // semitones
   const std::array<walk::WalkRates, kOscillators>* rates = nullptr;
+  // Room for one oscillator's compiled members (written whole each time).
+  std::array<curve::LaneParams, kMembers>* compiled = nullptr;
 };
 
 // The start phase generator: xorshift64* giving uniform draws in 0..1.

@@ -293,6 +293,7 @@ void Synth::control_tick() {
   ctx_.stack_pan = stack_pan_.current;
   ctx_.bend = bend_;
   ctx_.rates = &rates_;
+  ctx_.compiled = &compiled_;
 
   lanes_from_voice_ = false;
   for (std::size_t i = 0; i < STACKS; ++i) {

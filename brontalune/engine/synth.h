@@ -98,6 +98,7 @@ class Synth {
   bool lanes_from_voice_ = false;
   Scratch scratch_{};
   TickContext ctx_{};
+  std::array<curve::LaneParams, kMembers> compiled_{};
 };
 
 }  // namespace brontalune_engine::synth
