@@ -116,11 +116,33 @@ struct Edge {
   V value, slope, curvature;
 };
 
-// LaneParams::compute of curves a and b for Form<V>::kWidth lanes at once,
-// lane j at morph[j] with narrow threshold narrow[j], into out[j].
-template <class V>
-__attribute__((always_inline)) inline std::uint64_t compile(const Curve& a, const Curve& b, unsigned points,
-                                                           const V& narrow, const V& morph, LaneParams* out) {
+// Where the lanes' curves come from: one pair for every lane, or a pair of
+// each lane's own. `get` gives a field of curve a (side 0) or b (side 1) of
+// every lane.
+struct SharedCurves {
+  const Curve& a;
+  const Curve& b;
+  template <class V, class Field>
+  __attribute__((always_inline)) V get(int side, const Field& field) const {
+    return Form<V>::splat(field(side == 0 ? a : b));
+  }
+};
+struct OwnCurves {
+  const std::array<const Curve*, 8>& a;
+  const std::array<const Curve*, 8>& b;
+  template <class V, class Field>
+  __attribute__((always_inline)) V get(int side, const Field& field) const {
+    const std::array<const Curve*, 8>& c = side == 0 ? a : b;
+    return V{field(*c[0]), field(*c[1]), field(*c[2]), field(*c[3]),
+             field(*c[4]), field(*c[5]), field(*c[6]), field(*c[7])};
+  }
+};
+
+// LaneParams::compute of the curves for Form<V>::kWidth lanes at once, lane
+// j at morph[j] with narrow threshold narrow[j], into out[j].
+template <class V, class Curves>
+__attribute__((always_inline)) inline std::uint64_t compile(const Curves& curves, unsigned points, const V& narrow,
+                                                           const V& morph, LaneParams* out) {
   using F = Form<V>;
   const std::size_t s = (points < kMaxInnerPoints ? points : kMaxInnerPoints) + 1;
   // clamp_morph.
@@ -128,12 +150,15 @@ __attribute__((always_inline)) inline std::uint64_t compile(const Curve& a, cons
   m = m < 0.0f ? V{} : m;
   m = m > 1.0f ? F::splat(1.0f) : m;
   const V keep = 1.0f - m;
-  const auto mix = [&](float x, float y) __attribute__((always_inline)) { return F::splat(x) * keep + F::splat(y) * m; };
+  // lerp of one curve field between a and b.
+  const auto mix = [&](const auto& field) __attribute__((always_inline)) {
+    return curves.template get<V>(0, field) * keep + curves.template get<V>(1, field) * m;
+  };
 
   V w[kSegments];
   V total{};
   for (std::size_t k = 0; k < s; ++k) {
-    const V x = mix(a.weights[k], b.weights[k]);
+    const V x = mix([k](const Curve& c) { return c.weights[k]; });
     w[k] = x > 0.0f ? x : V{};  // num::max(x, 0)
     total += w[k];
   }
@@ -156,15 +181,13 @@ __attribute__((always_inline)) inline std::uint64_t compile(const Curve& a, cons
   V mean{};
   V running{};
   for (std::size_t k = 0; k < s; ++k) {
-    const V y0 = mix(a.ys[k], b.ys[k]);
+    const V y0 = mix([k](const Curve& c) { return c.ys[k]; });
     const std::size_t last = k + 1 == s ? kPoints - 1 : k + 1;
-    const V y1 = mix(a.ys[last], b.ys[last]);
+    const V y1 = mix([last](const Curve& c) { return c.ys[last]; });
     const V d = y1 - y0;
-    const std::size_t sa = shape_index(a.shapes[k]);
-    const std::size_t sb = shape_index(b.shapes[k]);
-    const V k1 = mix(kShapeRows[0][sa], kShapeRows[0][sb]);
-    const V k2 = mix(kShapeRows[1][sa], kShapeRows[1][sb]);
-    const V k3 = mix(kShapeRows[2][sa], kShapeRows[2][sb]);
+    const V k1 = mix([k](const Curve& c) { return kShapeRows[0][shape_index(c.shapes[k])]; });
+    const V k2 = mix([k](const Curve& c) { return kShapeRows[1][shape_index(c.shapes[k])]; });
+    const V k3 = mix([k](const Curve& c) { return kShapeRows[2][shape_index(c.shapes[k])]; });
     const V seg_mean = y0 + d * (k1 / 2.0f + k2 / 3.0f + k3 / 4.0f);
     const V wk = w[k];
     const auto wide = wk >= narrow;
@@ -203,17 +226,36 @@ __attribute__((always_inline)) inline std::uint64_t compile(const Curve& a, cons
   return s;
 }
 
-void compile_plain(const Curve& a, const Curve& b, unsigned points, const F8& narrow, const F8& morph,
-                   LaneParams* out) {
-  compile<F8>(a, b, points, narrow, morph, out);
+template <class Curves>
+void compile_plain(const Curves& curves, unsigned points, const F8& narrow, const F8& morph, LaneParams* out) {
+  compile<F8>(curves, points, narrow, morph, out);
 }
 
 #if ORVANE_DSP_VECTOR
-ORVANE_DSP_AVX2 void compile_avx2(const Curve& a, const Curve& b, unsigned points, const F8& narrow,
-                                  const F8& morph, LaneParams* out) {
-  compile<F8>(a, b, points, narrow, morph, out);
+template <class Curves>
+ORVANE_DSP_AVX2 void compile_avx2(const Curves& curves, unsigned points, const F8& narrow, const F8& morph,
+                                  LaneParams* out) {
+  compile<F8>(curves, points, narrow, morph, out);
 }
 #endif
+
+// The one choice of form for compile_lanes.
+template <class Curves>
+void compile_eight(const Curves& curves, unsigned points, const std::array<std::uint32_t, 8>& increments,
+                   const std::array<float, 8>& morphs, std::array<LaneParams, 8>& out) {
+  F8 narrow, morph;
+  for (std::size_t j = 0; j < 8; ++j) {
+    narrow[j] = narrow_width(increments[j]);
+    morph[j] = morphs[j];
+  }
+#if ORVANE_DSP_VECTOR
+  if (orvane_dsp::vector::enabled()) {
+    compile_avx2(curves, points, narrow, morph, out.data());
+    return;
+  }
+#endif
+  compile_plain(curves, points, narrow, morph, out.data());
+}
 
 }  // namespace
 
@@ -224,23 +266,18 @@ const char* shape_label(Shape shape) {
 
 std::uint64_t LaneParams::compute(const Curve& a, const Curve& b, unsigned points, std::uint32_t increment,
                                   float morph) {
-  return compile<float>(a, b, points, narrow_width(increment), morph, this);
+  return compile<float>(SharedCurves{a, b}, points, narrow_width(increment), morph, this);
 }
 
 void compile_lanes(const Curve& a, const Curve& b, unsigned points, const std::array<std::uint32_t, 8>& increments,
                    const std::array<float, 8>& morphs, std::array<LaneParams, 8>& out) {
-  F8 narrow, morph;
-  for (std::size_t j = 0; j < 8; ++j) {
-    narrow[j] = narrow_width(increments[j]);
-    morph[j] = morphs[j];
-  }
-#if ORVANE_DSP_VECTOR
-  if (orvane_dsp::vector::enabled()) {
-    compile_avx2(a, b, points, narrow, morph, out.data());
-    return;
-  }
-#endif
-  compile_plain(a, b, points, narrow, morph, out.data());
+  compile_eight(SharedCurves{a, b}, points, increments, morphs, out);
+}
+
+void compile_lanes(const std::array<const Curve*, 8>& a, const std::array<const Curve*, 8>& b, unsigned points,
+                   const std::array<std::uint32_t, 8>& increments, const std::array<float, 8>& morphs,
+                   std::array<LaneParams, 8>& out) {
+  compile_eight(OwnCurves{a, b}, points, increments, morphs, out);
 }
 
 std::uint64_t LaneParams::segment_at(std::uint32_t phase) const {

@@ -82,6 +82,10 @@ struct LaneParams {
 // increments[j] and morphs[j], into out[j]: the same bits, in one pass.
 void compile_lanes(const Curve& a, const Curve& b, unsigned points, const std::array<std::uint32_t, 8>& increments,
                    const std::array<float, 8>& morphs, std::array<LaneParams, 8>& out);
+// The same with a pair of curves for each lane: lane j compiles *a[j] and *b[j].
+void compile_lanes(const std::array<const Curve*, 8>& a, const std::array<const Curve*, 8>& b, unsigned points,
+                   const std::array<std::uint32_t, 8>& increments, const std::array<float, 8>& morphs,
+                   std::array<LaneParams, 8>& out);
 
 // The displayed point heights: start, the used inner points and the end,
 // packed at the front; the remaining entries are 0.

@@ -202,46 +202,39 @@ bool Stack::tick(const TickContext& ctx, std::array<DisplayLane, kOscillators>* 
     const walk::WalkRates& rates = (*ctx.rates)[o];
     walks[o].step(rates);
     drift[o].step(rates);
-    Curve a = walks[o].apply(op.a, op.walk_a, walk::Side::A);
-    Curve b = walks[o].apply(op.b, op.walk_b, walk::Side::B);
+    Compile& c = pending[o];
+    c.a = walks[o].apply(op.a, op.walk_a, walk::Side::A);
+    c.b = walks[o].apply(op.b, op.walk_b, walk::Side::B);
+    Curve& a = c.a;
+    Curve& b = c.b;
     if (op.closed) {
       a.ys[curve::kPoints - 1] = a.ys[0];
       b.ys[curve::kPoints - 1] = b.ys[0];
     }
     const auto points = static_cast<unsigned>(op.points > curve::kMaxInnerPoints ? curve::kMaxInnerPoints : op.points);
+    c.points = points;
 
     const float base = op.morph.base(mod.level, ctx.lfo2);
     const float pitch = static_cast<float>(op.octave * 1200) + static_cast<float>(op.semi * 100) + op.fine +
                         (static_cast<float>(key - 69) + ctx.bend) * 100.0f;
 
-    std::array<float, kMembers> morphs{};
+    c.morphs = {};
     for (std::size_t k = 0; k < members; ++k) {
       const float cents = p.stack_detune * positions[k] + pitch + ctx.vibrato * lfo1_out[k] +
                           p.mod_env_pitch * 100.0f * mod.level + p.drift * drift[o].values[k];
       const double inc = 440.0 * std::exp2(static_cast<double>(cents) / 1200.0) /
                          static_cast<double>(ctx.sample_rate) * kCycle;
       increments[o][k] = num::sat_cast<std::uint32_t>(num::clamp(inc, 0.0, kMaxIncrement));
-      morphs[k] = op.morph.lane(base, lfo1_out[k], op.morph_spread * positions[k]);
-    }
-    // One member compiles faster alone than with seven idle lanes.
-    std::array<LaneParams, kMembers>& compiled = *ctx.compiled;
-    if (members == 1) {
-      compiled[0].compute(a, b, points, increments[o][0], morphs[0]);
-    } else {
-      curve::compile_lanes(a, b, points, increments[o], morphs, compiled);
-    }
-    for (std::size_t k = 0; k < members; ++k) {
+      c.morphs[k] = op.morph.lane(base, lfo1_out[k], op.morph_spread * positions[k]);
+
       const StereoGains g = pan_gains(num::clamp(positions[k] * ctx.stack_pan + op.pan, -1.0f, 1.0f));
       if (start_flags[o][k] != 0) {
         pan_previous[o][k] = g;
         pan_current[o][k] = g;
-        start_flags[o][k] = 0;
-        oscillators[o][k] = osc::Oscillator(compiled[k], start_phases[o][k]);
       } else {
         pan_previous[o][k] = pan_current[o][k];
         pan_current[o][k] = g;
       }
-      oscillators[o][k].set(compiled[k], static_cast<std::int64_t>(kControlPeriod));
     }
 
     if (lanes != nullptr) {
@@ -259,7 +252,18 @@ bool Stack::tick(const TickContext& ctx, std::array<DisplayLane, kOscillators>* 
       }
     }
   }
+  compiling = true;
   return lanes != nullptr;
+}
+
+void Stack::finish(std::size_t o, const LaneParams* lanes) {
+  for (std::size_t k = 0; k < members; ++k) {
+    if (start_flags[o][k] != 0) {
+      start_flags[o][k] = 0;
+      oscillators[o][k] = osc::Oscillator(lanes[k], start_phases[o][k]);
+    }
+    oscillators[o][k].set(lanes[k], static_cast<std::int64_t>(kControlPeriod));
+  }
 }
 
 }  // namespace brontalune_engine::synth

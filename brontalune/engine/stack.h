@@ -52,8 +52,6 @@ struct TickContext {
   float stack_pan = 0.0f;       // current Stack Pan, 0..1
   float bend = 0.0f;            // semitones
   const std::array<walk::WalkRates, kOscillators>* rates = nullptr;
-  // Room for one oscillator's compiled members (written whole each time).
-  std::array<curve::LaneParams, kMembers>* compiled = nullptr;
 };
 
 // The start phase generator: xorshift64* giving uniform draws in 0..1.
@@ -93,6 +91,17 @@ struct Stack {
   // note received is heard even when its off arrives within the same tick.
   bool attack_pending = false;
   bool release_pending = false;
+  // What a tick leaves to be compiled, so that the synth can compile the
+  // members of many slots side by side: each oscillator's walked curves (the
+  // Closed rule applied), point count and member morphs. `compiling` is set
+  // from the tick until both oscillators are finished.
+  struct Compile {
+    curve::Curve a, b;
+    unsigned points = 0;
+    std::array<float, kMembers> morphs{};
+  };
+  std::array<Compile, kOscillators> pending{};
+  bool compiling = false;
 
   // An idle slot with idle walks seeded from (seed, slot).
   Stack(std::uint64_t seed, std::uint64_t slot, float control_rate);
@@ -113,9 +122,15 @@ struct Stack {
   // Restarts the walks for a new seed; sounding voices keep playing.
   void reseed(std::uint64_t seed, std::uint64_t slot);
 
-  // The control tick. Refreshes `lanes` (one per oscillator) when given and
-  // the slot is not idle; returns whether it did.
+  // The control tick up to the members' lanes, which it leaves in `pending`
+  // (and sets `compiling`) when the slot sounds. Refreshes `lanes` (one per
+  // oscillator) when given and the slot is not idle; returns whether it did.
   bool tick(const TickContext& ctx, std::array<DisplayLane, kOscillators>* lanes);
+  // The rest of the tick for oscillator o, given lanes[k] compiled from
+  // pending[o] at member k's increment and morph: members flagged to start
+  // start on their lane, and every member glides to its lane over a control
+  // period.
+  void finish(std::size_t o, const curve::LaneParams* lanes);
 };
 
 }  // namespace brontalune_engine::synth

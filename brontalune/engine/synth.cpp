@@ -293,7 +293,6 @@ void Synth::control_tick() {
   ctx_.stack_pan = stack_pan_.current;
   ctx_.bend = bend_;
   ctx_.rates = &rates_;
-  ctx_.compiled = &compiled_;
 
   lanes_from_voice_ = false;
   for (std::size_t i = 0; i < STACKS; ++i) {
@@ -301,6 +300,50 @@ void Synth::control_tick() {
     if ((*stacks_)[i].tick(ctx_, is_last ? &lanes_ : nullptr)) lanes_from_voice_ = true;
   }
   if (!lanes_from_voice_) lanes_from_patch();
+  compile_members();
+}
+
+void Synth::compile_members() {
+  std::array<curve::LaneParams, kMembers>& compiled = compiled_;
+  for (std::size_t o = 0; o < kOscillators; ++o) {
+    // Slots of one member, eight at a time.
+    std::array<Stack*, 8> singles{};
+    std::size_t count = 0;
+    const auto flush = [&] {
+      if (count == 1) {
+        const Stack::Compile& c = singles[0]->pending[o];
+        compiled[0].compute(c.a, c.b, c.points, singles[0]->increments[o][0], c.morphs[0]);
+      } else if (count > 1) {
+        std::array<const curve::Curve*, 8> a{}, b{};
+        std::array<std::uint32_t, 8> increments{};
+        std::array<float, 8> morphs{};
+        for (std::size_t j = 0; j < 8; ++j) {
+          const Stack& s = *singles[j < count ? j : 0];
+          a[j] = &s.pending[o].a;
+          b[j] = &s.pending[o].b;
+          increments[j] = s.increments[o][0];
+          morphs[j] = s.pending[o].morphs[0];
+        }
+        curve::compile_lanes(a, b, singles[0]->pending[o].points, increments, morphs, compiled);
+      }
+      for (std::size_t j = 0; j < count; ++j) singles[j]->finish(o, &compiled[j]);
+      count = 0;
+    };
+    for (Stack& s : *stacks_) {
+      if (!s.compiling) continue;
+      const Stack::Compile& c = s.pending[o];
+      if (s.members == 1) {
+        if (count != 0 && singles[0]->pending[o].points != c.points) flush();
+        singles[count++] = &s;
+        if (count == singles.size()) flush();
+      } else {
+        curve::compile_lanes(c.a, c.b, c.points, s.increments[o], c.morphs, compiled);
+        s.finish(o, compiled.data());
+      }
+    }
+    flush();
+  }
+  for (Stack& s : *stacks_) s.compiling = false;
 }
 
 void Synth::lanes_from_patch() {

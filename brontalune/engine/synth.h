@@ -64,6 +64,9 @@ class Synth {
   void make_room();
   std::size_t start_stack(std::uint8_t key, float gain);
   void control_tick();
+  // The slots' member lanes left by their ticks, compiled eight at a time:
+  // the members of a wider slot together, slots of one member side by side.
+  void compile_members();
   // Renders a run of every running member of every slot into rows_, eight
   // oscillators at a time.
   void render_members(std::size_t n);

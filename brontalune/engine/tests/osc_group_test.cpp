@@ -135,8 +135,9 @@ TEST(OscillatorGroup, DispatchPlaysEachLaneAsItsOscillatorWithEitherFormAllowed)
   check_against_oscillators(Form::Dispatch);
 }
 
-// Eight lanes compiled in one pass give what LaneParams::compute gives each,
-// narrow segments, NaN and out-of-range morphs and every point count included.
+// Eight lanes compiled in one pass, from one pair of curves or a pair each,
+// give what LaneParams::compute gives each, narrow segments, NaN and
+// out-of-range morphs and every point count included.
 TEST(OscillatorGroup, CompileLanesMatchesLaneParamsCompute) {
   Rng rng;
   for (const bool vector : {true, false}) {
@@ -152,13 +153,24 @@ TEST(OscillatorGroup, CompileLanesMatchesLaneParamsCompute) {
       }
       morphs[3] = std::nanf("");
       morphs[5] = -0.0f;
-      std::array<LaneParams, kGroupLanes> compiled;
-      compiled.fill(LaneParams{});
-      brontalune_engine::curve::compile_lanes(a, b, points, incs, morphs, compiled);
+      // The same pair for every lane, and a pair of its own for each.
+      std::array<Curve, kGroupLanes> own_a, own_b;
+      std::array<const Curve*, kGroupLanes> pa{}, pb{};
       for (std::size_t k = 0; k < kGroupLanes; ++k) {
+        own_a[k] = random_curve(rng);
+        own_b[k] = random_curve(rng);
+        pa[k] = &own_a[k];
+        pb[k] = &own_b[k];
+      }
+      std::array<LaneParams, kGroupLanes> compiled, compiled_own;
+      brontalune_engine::curve::compile_lanes(a, b, points, incs, morphs, compiled);
+      brontalune_engine::curve::compile_lanes(pa, pb, points, incs, morphs, compiled_own);
+      for (std::size_t k = 0; k < 2 * kGroupLanes; ++k) {
+        const bool own = k >= kGroupLanes;
+        const std::size_t j = k % kGroupLanes;
         LaneParams lane;
-        lane.compute(a, b, points, incs[k], morphs[k]);
-        const LaneParams& got = compiled[k];
+        lane.compute(own ? own_a[j] : a, own ? own_b[j] : b, points, incs[j], morphs[j]);
+        const LaneParams& got = own ? compiled_own[j] : compiled[j];
         const auto same = [](const auto& p, const auto& q) { return std::memcmp(&p, &q, sizeof p) == 0; };
         ASSERT_TRUE(same(lane.coefficients, got.coefficients) && lane.count == got.count &&
                     same(lane.starts, got.starts) && same(lane.value_jumps, got.value_jumps) &&
