@@ -1,6 +1,7 @@
 #include "brontalune/engine/osc.h"
 
 #include "brontalune/engine/osc_kernel.h"
+#include "orvane-dsp/vector.h"
 
 namespace brontalune_engine::osc {
 
@@ -108,30 +109,60 @@ void Oscillator::set(const curve::LaneParams& lane, std::int64_t steps) {
   prepare_glides();
 }
 
-void Oscillator::render(std::uint32_t increment, float* out, std::size_t n) {
-  const Pitch p(increment, to_.count);
-  const float inv_steps = 1.0f / static_cast<float>(steps_);
+// Oscillator::render's loop, compiled twice: for the plain instruction set
+// and, where it is compiled in, for AVX2 (kWide: value and slope kernels in
+// one 8-wide evaluation). The same float operations either way.
+template <bool kWide>
+__attribute__((always_inline)) inline void Kernel::render(Oscillator& o, std::uint32_t increment, float* out,
+                                                          std::size_t n) {
+  const Pitch p(increment, o.to_.count);
+  const float inv_steps = 1.0f / static_cast<float>(o.steps_);
   // The state lives in locals for the loop: `out` may alias nothing here,
   // but the compiler cannot know that of the float members.
-  std::int64_t counter = counter_;
-  std::int64_t phase = phase_;
-  std::uint64_t segment = segment_;
-  Taps pending = Kernel::pending(*this);
+  std::int64_t counter = o.counter_;
+  const std::int64_t steps = o.steps_;
+  std::int64_t phase = o.phase_;
+  std::uint64_t segment = o.segment_;
+  Taps pending = Kernel::pending(o);
   for (std::size_t i = 0; i < n; ++i) {
-    counter = Kernel::advance(counter, steps_);
+    counter = Kernel::advance(counter, steps);
     const float u = static_cast<float>(counter) * inv_steps;
     phase += p.inc;
     Taps acc = pending;
-    std::int64_t next = Kernel::next_boundary(*this, p, counter, segment);
-    Kernel::cross(*this, p, counter, u, phase, segment, next, acc);
-    const float v = Kernel::naive(*this, segment, phase, Kernel::boundary(*this, counter, segment), next, u);
+    std::int64_t next = Kernel::next_boundary(o, p, counter, segment);
+    Kernel::cross<kWide>(o, p, counter, u, phase, segment, next, acc);
+    const float v = Kernel::naive(o, segment, phase, Kernel::boundary(o, counter, segment), next, u);
     out[i] += acc[0];
     pending = Kernel::shifted(acc, v);
   }
-  counter_ = counter;
-  phase_ = phase;
-  segment_ = segment;
-  Kernel::keep(*this, pending);
+  o.counter_ = counter;
+  o.phase_ = phase;
+  o.segment_ = segment;
+  Kernel::keep(o, pending);
+}
+
+namespace {
+
+void render_plain(Oscillator& o, std::uint32_t increment, float* out, std::size_t n) {
+  Kernel::render<false>(o, increment, out, n);
+}
+
+#if ORVANE_DSP_VECTOR
+ORVANE_DSP_AVX2 void render_avx2(Oscillator& o, std::uint32_t increment, float* out, std::size_t n) {
+  Kernel::render<true>(o, increment, out, n);
+}
+#endif
+
+}  // namespace
+
+void Oscillator::render(std::uint32_t increment, float* out, std::size_t n) {
+#if ORVANE_DSP_VECTOR
+  if (orvane_dsp::vector::enabled()) {
+    render_avx2(*this, increment, out, n);
+    return;
+  }
+#endif
+  render_plain(*this, increment, out, n);
 }
 
 }  // namespace brontalune_engine::osc

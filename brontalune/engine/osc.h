@@ -68,8 +68,9 @@ class Oscillator {
   // together.
   void set(const curve::LaneParams& lane, std::int64_t steps);
   // Adds n samples to out[0..n) at `increment` phase units per sample
-  // (2^32 = one cycle; 0 is treated as 1). The plain form, and the reference
-  // that every lane of a group (osc_group.h) plays bit for bit.
+  // (2^32 = one cycle; 0 is treated as 1). The reference that every lane of
+  // a group (osc_group.h) plays bit for bit; compiled for AVX2 too, where
+  // the vector forms are on, with the same results.
   void render(std::uint32_t increment, float* out, std::size_t n);
   void reset(const curve::LaneParams& lane, std::uint32_t phase) { *this = Oscillator(lane, phase); }
 

@@ -184,7 +184,7 @@ ORVANE_DSP_AVX2 void render_run(const Group& g, std::size_t n) {
         auto nx = static_cast<std::int64_t>(next_a[k]);
         std::uint64_t segment = Kernel::segment(o);
         Taps acc = {taps_a[0][k], taps_a[2][k], taps_a[1][k], taps_a[3][k]};
-        Kernel::cross(o, p, static_cast<std::int64_t>(counter_a[k]), u_a[k], ph, segment, nx, acc);
+        Kernel::cross<true>(o, p, static_cast<std::int64_t>(counter_a[k]), u_a[k], ph, segment, nx, acc);
         Kernel::segment(o) = segment;
         phase_a[k] = static_cast<double>(ph);
         next_a[k] = static_cast<double>(nx);

@@ -44,6 +44,10 @@ struct Pitch {
 };
 
 struct Kernel {
+  // Oscillator::render in the instruction set of its caller (osc.cpp).
+  template <bool kWide>
+  static void render(Oscillator& o, std::uint32_t increment, float* out, std::size_t n);
+
   static std::uint64_t count(const Oscillator& o) { return o.to_.count; }
 
   // Boundary k at glide sample `counter`, in phase units.
@@ -58,7 +62,10 @@ struct Kernel {
 
   // Every boundary the phase has passed: enters the next segment, adds its
   // jumps' corrections to `acc` and wraps the phase at the end of the cycle;
-  // `next` is left at the end of the segment reached.
+  // `next` is left at the end of the segment reached. kWide, for code built
+  // for AVX: value and slope kernels in one 8-wide evaluation (the same
+  // results as two 4-wide ones, which plain SSE code runs faster).
+  template <bool kWide>
   __attribute__((always_inline)) static void cross(const Oscillator& o, const Pitch& p, std::int64_t counter,
                                                    float u, std::int64_t& phase, std::uint64_t& segment,
                                                    std::int64_t& next, Taps& acc) {
@@ -68,10 +75,14 @@ struct Kernel {
       // lerp(from, to, u) of the three jumps at once; slope per sample and
       // curvature per sample squared.
       const Taps j = (o.jump_glides_[segment] * u + o.from_jumps_[segment]) * p.per_sample * p.per_sample2;
-      const Taps2 vs = horner(kValueSlopeKernel, e) * Taps2{j[0], j[0], j[0], j[0], j[1], j[1], j[1], j[1]};
-      const Taps value = __builtin_shufflevector(vs, vs, 0, 1, 2, 3);
-      const Taps slope = __builtin_shufflevector(vs, vs, 4, 5, 6, 7);
-      acc += value + slope + horner(kCurvatureKernel, e) * j[2];
+      if constexpr (kWide) {
+        const Taps2 vs = horner(kValueSlopeKernel, e) * Taps2{j[0], j[0], j[0], j[0], j[1], j[1], j[1], j[1]};
+        const Taps value = __builtin_shufflevector(vs, vs, 0, 1, 2, 3);
+        const Taps slope = __builtin_shufflevector(vs, vs, 4, 5, 6, 7);
+        acc += value + slope + horner(kCurvatureKernel, e) * j[2];
+      } else {
+        acc += horner(kValueKernel, e) * j[0] + horner(kSlopeKernel, e) * j[1] + horner(kCurvatureKernel, e) * j[2];
+      }
       if (segment == 0) phase -= kCycle;
       next = next_boundary(o, p, counter, segment);
     }

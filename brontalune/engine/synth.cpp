@@ -236,7 +236,7 @@ void Synth::render(std::span<float> left, std::span<float> right) {
     const std::size_t run_length = std::min<std::size_t>(n - done, kControlPeriod - tick_counter_);
     const Run run{static_cast<std::size_t>(tick_counter_), run_length, fade_step};
     const bool centred = stack_pan_.previous == 0.0f && stack_pan_.current == 0.0f;
-    render_members(run_length);
+    catch_up(run);
     for (std::size_t i = 0; i < STACKS; ++i) {
       Stack& s = (*stacks_)[i];
       if (s.idle() || !s.running()) continue;
@@ -251,24 +251,42 @@ void Synth::render(std::span<float> left, std::span<float> right) {
   }
 }
 
-void Synth::render_members(std::size_t n) {
+void Synth::render_period() {
   osc::Group group;
   for (std::size_t i = 0; i < STACKS; ++i) {
     Stack& s = (*stacks_)[i];
+    ahead_[i] = {};
     if (s.idle() || !s.running()) continue;
     for (std::size_t o = 0; o < kOscillators; ++o) {
       const std::uint32_t active = running_members(s, o);
+      ahead_[i][o] = active;
       for (std::size_t k = 0; k < kMembers; ++k) {
         if ((active >> k & 1u) == 0) continue;
         group.add(s.oscillators[o][k], s.increments[o][k], (*rows_)[i][o][k].data());
         if (group.full()) {
-          osc::render(group, n);
+          osc::render(group, kControlPeriod);
           group.size = 0;
         }
       }
     }
   }
-  if (group.size != 0) osc::render(group, n);
+  if (group.size != 0) osc::render(group, kControlPeriod);
+}
+
+void Synth::catch_up(const Run& run) {
+  for (std::size_t i = 0; i < STACKS; ++i) {
+    Stack& s = (*stacks_)[i];
+    if (s.idle() || !s.running()) continue;
+    for (std::size_t o = 0; o < kOscillators; ++o) {
+      const std::uint32_t late = running_members(s, o) & ~ahead_[i][o];
+      if (late == 0) continue;
+      osc::Group group;
+      for (std::size_t k = 0; k < kMembers; ++k) {
+        if ((late >> k & 1u) != 0) group.add(s.oscillators[o][k], s.increments[o][k], (*rows_)[i][o][k].data() + run.offset);
+      }
+      osc::render(group, run.length);
+    }
+  }
 }
 
 void Synth::control_tick() {
@@ -301,6 +319,7 @@ void Synth::control_tick() {
   }
   if (!lanes_from_voice_) lanes_from_patch();
   compile_members();
+  render_period();
 }
 
 void Synth::compile_members() {

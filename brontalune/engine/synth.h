@@ -67,15 +67,22 @@ class Synth {
   // The slots' member lanes left by their ticks, compiled eight at a time:
   // the members of a wider slot together, slots of one member side by side.
   void compile_members();
-  // Renders a run of every running member of every slot into rows_, eight
-  // oscillators at a time.
-  void render_members(std::size_t n);
+  // Nothing changes the oscillators between ticks, so the tick renders the
+  // whole period of every running member into rows_, eight oscillators at a
+  // time, and the runs mix from there: the same samples at every block
+  // size, in vector passes of a full period.
+  void render_period();
+  // A member that starts playing within a period (a slot reused by a note
+  // before the tick that would have started it) renders run by run.
+  void catch_up(const Run& run);
   void lanes_from_patch();
 
   Patch patch_;
   std::unique_ptr<std::array<Stack, STACKS>> stacks_;
-  // What each slot's members rendered in the current run.
+  // What each slot's members rendered for the current period, and which
+  // members (lane bits per oscillator) the tick rendered.
   std::unique_ptr<std::array<MemberRows, STACKS>> rows_;
+  std::array<std::array<std::uint32_t, kOscillators>, STACKS> ahead_{};
   std::array<walk::WalkRates, kOscillators> rates_{};
   std::uint64_t tick_counter_ = kControlPeriod;
   std::optional<std::size_t> solo_voice_;

@@ -34,13 +34,16 @@ namespace {
 
 // The running members of oscillator o summed member by member onto 0: one
 // member's row is that sum already.
-const float* sum_members(const Stack& stack, const MemberRows& rows, std::size_t o, float* out, std::size_t n) {
+const float* sum_members(const Stack& stack, const MemberRows& rows, std::size_t o, const Run& run, float* out) {
+  const std::size_t n = run.length;
   const std::uint32_t active = running_members(stack, o);
-  if (active != 0 && (active & (active - 1)) == 0) return rows[o][static_cast<std::size_t>(__builtin_ctz(active))].data();
+  if (active != 0 && (active & (active - 1)) == 0) {
+    return rows[o][static_cast<std::size_t>(__builtin_ctz(active))].data() + run.offset;
+  }
   std::fill(out, out + n, 0.0f);
   for (std::size_t k = 0; k < kMembers; ++k) {
     if ((active >> k & 1u) == 0) continue;
-    const float* member = rows[o][k].data();
+    const float* member = rows[o][k].data() + run.offset;
     for (std::size_t i = 0; i < n; ++i) out[i] += member[i];
   }
   return out;
@@ -79,8 +82,8 @@ const float* fades(Stack& stack, const Run& run, float* out) {
 void render_mono(Stack& stack, const MemberRows& rows, const std::array<Ramp, 2>& pan_left,
                  const std::array<Ramp, 2>& pan_right, Scratch& scratch, const Run& run, float* left, float* right) {
   const std::size_t n = run.length;
-  const float* x1 = sum_members(stack, rows, 0, scratch[Scratch::kOsc1], n);
-  const float* x2 = sum_members(stack, rows, 1, scratch[Scratch::kOsc2], n);
+  const float* x1 = sum_members(stack, rows, 0, run, scratch[Scratch::kOsc1]);
+  const float* x2 = sum_members(stack, rows, 1, run, scratch[Scratch::kOsc2]);
   const float* f = fades(stack, run, scratch[Scratch::kFade]);
   const float* w = kPositions.data() + run.offset + 1;
   const Line g1(stack.gains[0]), g2(stack.gains[1]);
@@ -105,7 +108,7 @@ void render_spread(Stack& stack, const MemberRows& rows, Scratch& scratch, const
     const std::uint32_t active = running_members(stack, o);
     for (std::size_t k = 0; k < kMembers; ++k) {
       if ((active >> k & 1u) == 0) continue;
-      const float* member = rows[o][k].data();
+      const float* member = rows[o][k].data() + run.offset;
       // The ramps of Ramp::at, with their per-sample step taken out of the loop.
       const StereoGains from = stack.pan_previous[o][k];
       const StereoGains to = stack.pan_current[o][k];

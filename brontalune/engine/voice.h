@@ -52,8 +52,9 @@ struct Scratch {
   float* operator[](std::size_t i) { return buffers[i].data(); }
 };
 
-// What the members of one slot rendered in the current run, by oscillator
-// and member (0 + sample, as Oscillator::render adds to a zeroed buffer).
+// What the members of one slot rendered for the current control period, by
+// oscillator and member, sample w - 1 at index w - 1 (0 + sample, as
+// Oscillator::render adds to a zeroed buffer).
 using MemberRows = std::array<std::array<std::array<float, kControlPeriod>, 8>, 2>;
 
 // The lane bits of the members of oscillator o that play: k < the member
@@ -67,8 +68,8 @@ struct Run {
   float fade_step = 0.0f;  // fade level lost per sample by a stolen slot
 };
 
-// Mixing a run of the slot's members, rendered into `rows`, into left and
-// right.
+// Mixing a run of the slot's members, rendered into `rows` (read from the
+// run's offset), into left and right.
 // Members centred: each oscillator's members are summed and panned by the
 // synth's per-oscillator pan gains.
 void render_mono(Stack& stack, const MemberRows& rows, const std::array<Ramp, 2>& pan_left,

@@ -135,6 +135,32 @@ TEST(OscillatorGroup, DispatchPlaysEachLaneAsItsOscillatorWithEitherFormAllowed)
   check_against_oscillators(Form::Dispatch);
 }
 
+// Oscillator::render's AVX2 instance plays what its plain one plays, dense
+// crossings and every increment included.
+TEST(OscillatorGroup, OscillatorPlaysTheSameInBothInstructionSets) {
+  if (!orvane_dsp::vector::available()) GTEST_SKIP() << "no vector forms here";
+  Rng rng;
+  for (int trial = 0; trial < 20; ++trial) {
+    const Curve a = random_curve(rng), b = random_curve(rng);
+    const auto inc = static_cast<std::uint32_t>(rng.next() >> (32 + trial % 12));
+    LaneParams lane;
+    lane.compute(a, b, static_cast<unsigned>(trial % 7), inc, rng.unit());
+    Oscillator wide(lane, static_cast<std::uint32_t>(rng.next())), plain = wide;
+    for (int tick = 0; tick < 20; ++tick) {
+      lane.compute(a, b, static_cast<unsigned>((trial + tick / 7) % 7), inc, rng.unit());
+      wide.set(lane, 64);
+      plain.set(lane, 64);
+      std::array<float, 64> x{}, y{};
+      wide.render(inc, x.data(), 64);
+      {
+        const orvane_dsp::vector::Scoped off(false);
+        plain.render(inc, y.data(), 64);
+      }
+      ASSERT_TRUE(same_bits(x.data(), y.data(), 64)) << trial << " tick " << tick;
+    }
+  }
+}
+
 // Eight lanes compiled in one pass, from one pair of curves or a pair each,
 // give what LaneParams::compute gives each, narrow segments, NaN and
 // out-of-range morphs and every point count included.
