@@ -2,8 +2,9 @@
 // each with one curve oscillator per drawn oscillator, its own LFO 1, pitch
 // drift, pan and morph position; the slot's two envelopes, its segment and
 // point walks (shared by the members of one oscillator) and the fade of a
-// stolen slot. Control work runs once per 64 samples in `tick`; rendering
-// between ticks is in voice.h.
+// stolen slot. Control work runs once per 64 samples in `tick` and, once
+// the synth has compiled the members' lanes, `finish`; the synth renders the
+// members (osc_group.h) and voice.h mixes them.
 #pragma once
 
 #include <array>

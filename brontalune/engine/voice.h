@@ -1,5 +1,6 @@
-// Rendering of one voice slot between control ticks, and the gain laws that
-// the slots and the synth share. A run covers at most one control period;
+// Mixing one voice slot's rendered members between control ticks, and the
+// gain laws that the slots and the synth share. A run covers at most one
+// control period;
 // every ramped quantity moves linearly from its previous to its current
 // tick value over the 64 samples of the period.
 #pragma once
