@@ -19,8 +19,9 @@ constexpr std::uint64_t kDenseCrossings = std::uint64_t{1} << 30;
 
 bool dense(const Group& group) {
   for (std::size_t k = 0; k < group.size; ++k) {
-    const Pitch p(group.increments[k], Kernel::count(*group.oscillators[k]));
-    if (static_cast<std::uint64_t>(p.inc) * p.s <= kDenseCrossings) return false;
+    const std::uint64_t inc = group.increments[k] == 0 ? 1 : group.increments[k];
+    const std::uint64_t s = Kernel::count(*group.oscillators[k]);
+    if (inc * (s < 1 ? 1 : (s > curve::kSegments ? curve::kSegments : s)) <= kDenseCrossings) return false;
   }
   return true;
 }
@@ -120,7 +121,7 @@ ORVANE_DSP_AVX2 void render_run(const Group& g, std::size_t n) {
   // Lanes past the group's size idle harmlessly: they never reach a boundary.
   Pitch pitches[kGroupLanes] = {Pitch(1, 1), Pitch(1, 1), Pitch(1, 1), Pitch(1, 1),
                                 Pitch(1, 1), Pitch(1, 1), Pitch(1, 1), Pitch(1, 1)};
-  for (std::size_t k = 0; k < kGroupLanes; ++k) {
+  for (std::size_t k = g.size; k < kGroupLanes; ++k) {
     phase_a[k] = counter_a[k] = 0.0;
     steps_a[k] = inc_a[k] = 1.0;
     inv_steps_a[k] = 1.0f;
