@@ -94,7 +94,7 @@ struct alignas(32) Segments {
   float from[4][kGroupLanes], glide[4][kGroupLanes];
 };
 
-// Lane k's data of the segment `o` is in.
+// Lane k's entries: the data of segment `segment` of `o`.
 void fetch(Segments& d, std::size_t k, const Oscillator& o, const Pitch& p, std::uint64_t segment) {
   d.cur_position[k] = static_cast<double>(Kernel::position(o, segment));
   d.cur_step[k] = static_cast<double>(Kernel::step(o, segment));
