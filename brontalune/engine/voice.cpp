@@ -6,6 +6,9 @@
 #include "brontalune/engine/stack.h"
 #include "quillframe-base/numeric.h"
 
+// 8-lane vectors pass by value only between inline functions.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace brontalune_engine::synth {
 
 namespace num = quillframe_base::num;
@@ -33,18 +36,34 @@ std::uint32_t running_members(const Stack& stack, std::size_t o) {
 namespace {
 
 // The running members of oscillator o summed member by member onto 0: one
-// member's row is that sum already.
+// member's row is that sum already. Eight samples at a time, each sample
+// 0 + member 0 + member 1 + ... in member order.
 const float* sum_members(const Stack& stack, const MemberRows& rows, std::size_t o, const Run& run, float* out) {
+  typedef float F8 __attribute__((vector_size(32)));
   const std::size_t n = run.length;
   const std::uint32_t active = running_members(stack, o);
   if (active != 0 && (active & (active - 1)) == 0) {
     return rows[o][static_cast<std::size_t>(__builtin_ctz(active))].data() + run.offset;
   }
-  std::fill(out, out + n, 0.0f);
+  std::array<const float*, kMembers> member{};
+  std::size_t count = 0;
   for (std::size_t k = 0; k < kMembers; ++k) {
-    if ((active >> k & 1u) == 0) continue;
-    const float* member = rows[o][k].data() + run.offset;
-    for (std::size_t i = 0; i < n; ++i) out[i] += member[i];
+    if ((active >> k & 1u) != 0) member[count++] = rows[o][k].data() + run.offset;
+  }
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    F8 sum{};
+    for (std::size_t j = 0; j < count; ++j) {
+      F8 x;
+      __builtin_memcpy(&x, member[j] + i, sizeof x);
+      sum += x;
+    }
+    __builtin_memcpy(out + i, &sum, sizeof sum);
+  }
+  for (; i < n; ++i) {
+    float sum = 0.0f;
+    for (std::size_t j = 0; j < count; ++j) sum += member[j][i];
+    out[i] = sum;
   }
   return out;
 }
