@@ -46,6 +46,10 @@ struct Form<float> {
   static constexpr std::size_t kWidth = 1;
   static float splat(float x) { return x; }
   static float lane(float v, std::size_t) { return v; }
+  // Segment k starts at the running width sum P: P * 2^32, saturated.
+  static void start(LaneParams* out, std::size_t k, float running) {
+    out[0].starts[k] = num::sat_cast<std::uint32_t>(static_cast<double>(running) * 0x1p32);
+  }
   // rows[i] is element i of the one lane.
   template <std::size_t N>
   static void store(const float (&rows)[N], float* const* out) {
@@ -57,6 +61,21 @@ struct Form<F8> {
   static constexpr std::size_t kWidth = 8;
   __attribute__((always_inline)) static F8 splat(float x) { return F8{x, x, x, x, x, x, x, x}; }
   __attribute__((always_inline)) static float lane(const F8& v, std::size_t j) { return v[j]; }
+  // Form<float>::start for every lane, the saturation by selection:
+  // num::sat_cast gives 0 at or below 0 and for NaN, the largest value from
+  // 2^32 on, and truncates in between.
+  __attribute__((always_inline)) static void start(LaneParams* out, std::size_t k, const F8& running) {
+    typedef double D4 __attribute__((vector_size(32)));
+    typedef std::int64_t L4 __attribute__((vector_size(32)));
+    for (std::size_t half = 0; half < 2; ++half) {
+      const F8 moved = half == 0 ? running : __builtin_shufflevector(running, running, 4, 5, 6, 7, 0, 1, 2, 3);
+      D4 x = __builtin_convertvector(__builtin_shufflevector(moved, moved, 0, 1, 2, 3), D4) * 0x1p32;
+      x = x > 0.0 ? x : D4{};
+      x = x >= 4294967296.0 ? D4{} + 4294967295.0 : x;
+      const L4 whole = __builtin_convertvector(x, L4);
+      for (std::size_t j = 0; j < 4; ++j) out[half * 4 + j].starts[k] = static_cast<std::uint32_t>(whole[j]);
+    }
+  }
   // rows[i] holds element i of every lane: out[j][i] := rows[i][j], eight
   // elements at a time through an 8 x 8 transpose.
   template <std::size_t N>
@@ -204,11 +223,7 @@ __attribute__((always_inline)) inline std::uint64_t compile(const Curves& curves
               wide ? (2.0f * c2 + 6.0f * c3) / (wk * wk) : zero};
     mean += wk * seg_mean;
     running += wk;
-    if (k + 1 < s) {
-      for (std::size_t j = 0; j < F::kWidth; ++j) {
-        out[j].starts[k + 1] = num::sat_cast<std::uint32_t>(static_cast<double>(F::lane(running, j)) * 0x1p32);
-      }
-    }
+    if (k + 1 < s) F::start(out, k + 1, running);
   }
 
   for (std::size_t k = 0; k < s; ++k) {
