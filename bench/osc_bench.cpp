@@ -9,7 +9,8 @@
 
 #include "brontalune/engine/curve.h"
 #include "brontalune/engine/osc.h"
-#include "brontalune/engine/unison.h"
+#include "brontalune/engine/osc_group.h"
+#include "orvane-dsp/vector.h"
 
 namespace {
 
@@ -17,7 +18,6 @@ using brontalune_engine::curve::Curve;
 using brontalune_engine::curve::LaneParams;
 using brontalune_engine::curve::Shape;
 using brontalune_engine::osc::Oscillator;
-using brontalune_engine::osc::Unison;
 
 Curve seven_segments(float tilt) {
   Curve c;
@@ -61,34 +61,33 @@ void BM_OscillatorRender(benchmark::State& state) {
 }
 BENCHMARK(BM_OscillatorRender)->Arg(100)->Arg(1000)->Arg(10000);
 
-// One oscillator's eight unison members rendered together, detuned over 30
-// cents and spread in morph, a fresh lane for each every 64 samples. Figures
-// are per member-sample; range(1) = 0 forces the scalar path.
+// One oscillator's eight unison members rendered as one group, detuned over
+// 30 cents and spread in morph, a fresh lane for each every 64 samples.
+// Figures are per member-sample; range(1) = 0 renders lane by lane.
 void BM_UnisonRender(benchmark::State& state) {
   const Curve a = seven_segments(0.0f), b = seven_segments(0.2f);
-  brontalune_engine::osc::set_vector_path(state.range(1) != 0);
-  std::array<std::uint32_t, 8> incs{};
+  const orvane_dsp::vector::Scoped form(state.range(1) != 0);
   std::array<std::array<LaneParams, 8>, 2> lanes;
-  auto unison = std::make_unique<Unison>();
+  auto members = std::make_unique<std::array<Oscillator, 8>>();
+  std::array<std::array<float, 64>, 8> out{};
+  brontalune_engine::osc::Group group;
   for (std::size_t k = 0; k < 8; ++k) {
     const double cents = (static_cast<double>(k) / 7.0 * 2.0 - 1.0) * 15.0;
-    incs[k] = increment(static_cast<double>(state.range(0)) * std::exp2(cents / 1200.0));
+    const std::uint32_t inc = increment(static_cast<double>(state.range(0)) * std::exp2(cents / 1200.0));
     const float spread = (static_cast<float>(k) / 7.0f - 0.5f) * 0.2f;
-    lanes[0][k].compute(a, b, 6, incs[k], 0.3f + spread);
-    lanes[1][k].compute(a, b, 6, incs[k], 0.35f + spread);
-    unison->start(k, lanes[0][k], static_cast<std::uint32_t>(k * 0x1F3A5B7Cu));
+    lanes[0][k].compute(a, b, 6, inc, 0.3f + spread);
+    lanes[1][k].compute(a, b, 6, inc, 0.35f + spread);
+    (*members)[k] = Oscillator(lanes[0][k], static_cast<std::uint32_t>(k * 0x1F3A5B7Cu));
+    group.add((*members)[k], inc, out[k].data());
   }
-  std::array<std::array<float, 64>, 8> out{};
   std::size_t tick = 0;
   for (auto _ : state) {
     ++tick;
-    unison->begin(64);
-    for (std::size_t k = 0; k < 8; ++k) unison->set(k, lanes[tick & 1][k]);
-    unison->render(incs, 0xFF, out[0].data(), 64, 64);
+    for (std::size_t k = 0; k < 8; ++k) (*members)[k].set(lanes[tick & 1][k], 64);
+    brontalune_engine::osc::render(group, 64);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
-  brontalune_engine::osc::set_vector_path(true);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 64 * 8);
 }
 BENCHMARK(BM_UnisonRender)->ArgsProduct({{100, 1000, 3000, 6000, 10000}, {1, 0}});

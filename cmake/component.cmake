@@ -6,6 +6,7 @@
 # as "NAME/header.h" (libs/) or "brontalune/part/header.h" (product). With
 # BRONTALUNE_FUZZ, every fuzz/STEM.cpp is a libFuzzer program fuzz_STEM, its
 # seeds in fuzz/corpus/STEM/.
+
 # Test programs in a sanitizer build compile without optimisation: the code
 # under test keeps the build's -O1, and the tests' own files, heavy with
 # template instantiations, build in about half the time.
@@ -14,6 +15,8 @@ function(brontalune_test_program target)
     target_compile_options(${target} PRIVATE -O0)
   endif()
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/vector.cmake)
 
 function(add_component name)
   cmake_parse_arguments(C "" "" "DEPS;TEST_DEPS;FUZZ_DEPS" ${ARGN})

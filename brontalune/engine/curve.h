@@ -78,6 +78,15 @@ struct LaneParams {
   bool operator==(const LaneParams&) const = default;
 };
 
+// LaneParams::compute of curves a and b for eight lanes at once, lane j at
+// increments[j] and morphs[j], into out[j]: the same bits, in one pass.
+void compile_lanes(const Curve& a, const Curve& b, unsigned points, const std::array<std::uint32_t, 8>& increments,
+                   const std::array<float, 8>& morphs, std::array<LaneParams, 8>& out);
+// The same with a pair of curves for each lane: lane j compiles *a[j] and *b[j].
+void compile_lanes(const std::array<const Curve*, 8>& a, const std::array<const Curve*, 8>& b, unsigned points,
+                   const std::array<std::uint32_t, 8>& increments, const std::array<float, 8>& morphs,
+                   std::array<LaneParams, 8>& out);
+
 // The displayed point heights: start, the used inner points and the end,
 // packed at the front; the remaining entries are 0.
 std::array<float, kPoints> morphed_ys(const Curve& a, const Curve& b, unsigned points, float morph);

@@ -15,24 +15,25 @@
 
 namespace brontalune_engine::osc {
 
-// Four lanes of the accumulator: outputs due in 0, 2, 1 and 3 samples.
-typedef float Lanes __attribute__((vector_size(16)));
+// The four taps of the accumulator, in the order of the outputs due in 0, 2,
+// 1 and 3 samples.
+typedef float Taps __attribute__((vector_size(16)));
 // Two kernels side by side (one AVX register, or two SSE ones).
-typedef float Lanes2 __attribute__((vector_size(32)));
+typedef float Taps2 __attribute__((vector_size(32)));
 
 // Correction kernels as polynomials in E (the crossing's distance before the
 // current sample, 0..1), lowest power first, each power a vector in
-// accumulator lane order (taps 0, 2, 1, 3).
+// accumulator order (taps 0, 2, 1, 3).
 inline constexpr int kValueOrder = 4;
 inline constexpr int kSlopeOrder = 5;
 inline constexpr int kCurvatureOrder = 6;
-extern const std::array<Lanes, kValueOrder + 1> kValueKernel;
-extern const std::array<Lanes, kSlopeOrder + 1> kSlopeKernel;
-extern const std::array<Lanes, kCurvatureOrder + 1> kCurvatureKernel;
-// The value kernel (lanes 0..3; its missing top power is 0, which changes
-// nothing: 0 * E + k is k) beside the slope kernel (lanes 4..7): one 8-lane
-// evaluation gives both, exactly as two 4-lane ones.
-extern const std::array<Lanes2, kSlopeOrder + 1> kValueSlopeKernel;
+extern const std::array<Taps, kValueOrder + 1> kValueKernel;
+extern const std::array<Taps, kSlopeOrder + 1> kSlopeKernel;
+extern const std::array<Taps, kCurvatureOrder + 1> kCurvatureKernel;
+// The value kernel (entries 0..3; its missing top power is 0, which changes
+// nothing: 0 * E + k is k) beside the slope kernel (entries 4..7): one 8-wide
+// evaluation gives both, exactly as two 4-wide ones.
+extern const std::array<Taps2, kSlopeOrder + 1> kValueSlopeKernel;
 
 // The three kernels at E, in tap order 0..3 (for inspection and tests).
 struct KernelTaps {
@@ -41,13 +42,6 @@ struct KernelTaps {
 KernelTaps kernel_taps(float e);
 
 inline constexpr std::size_t kMaxCrossings = 15;
-
-// Whether oscillators and unisons may use their AVX2 forms (true by default,
-// where the processor has it). Tests turn it off to run the plain forms.
-void set_vector_path(bool allowed);
-bool vector_path_available();
-// The processor has AVX2 and its use is allowed.
-bool vector_path_allowed();
 
 // A boundary's glide step per sample in 16.16 phase units: (to - from) *
 // 65536 / steps (steps at least 1) rounded toward zero, as an arithmetic
@@ -62,8 +56,6 @@ inline std::int64_t boundary_step(std::int64_t from, std::int64_t to, std::int64
   return d / steps;
 }
 
-class Unison;
-
 class Oscillator {
  public:
   // Silence: the default lane at phase 0.
@@ -76,7 +68,9 @@ class Oscillator {
   // together.
   void set(const curve::LaneParams& lane, std::int64_t steps);
   // Adds n samples to out[0..n) at `increment` phase units per sample
-  // (2^32 = one cycle; 0 is treated as 1).
+  // (2^32 = one cycle; 0 is treated as 1). The reference that every lane of
+  // a group (osc_group.h) plays bit for bit; compiled for AVX2 too, where
+  // the vector forms are on, with the same results.
   void render(std::uint32_t increment, float* out, std::size_t n);
   void reset(const curve::LaneParams& lane, std::uint32_t phase) { *this = Oscillator(lane, phase); }
 
@@ -84,18 +78,18 @@ class Oscillator {
   std::uint64_t segment() const { return segment_; }
 
  private:
-  // A unison keeps its lone lane in an oscillator and moves the state in and
-  // out of its own storage.
-  friend class Unison;
+  // The per-sample steps that the plain form and the group's vector form
+  // share (osc_kernel.h) read and move the state in place.
+  friend struct Kernel;
 
   curve::LaneParams from_;
   curve::LaneParams to_;
   // What the sample loop blends, laid out for it: per segment the starting
   // jumps (value, slope, curvature, 0) and to_ - from_ of jumps,
   // coefficients and mean, worked out whenever the lanes change.
-  std::array<Lanes, curve::kSegments> from_jumps_{};
-  std::array<Lanes, curve::kSegments> jump_glides_{};
-  std::array<Lanes, curve::kSegments> coefficient_glides_{};
+  std::array<Taps, curve::kSegments> from_jumps_{};
+  std::array<Taps, curve::kSegments> jump_glides_{};
+  std::array<Taps, curve::kSegments> coefficient_glides_{};
   float mean_glide_ = 0.0f;
   std::array<std::int64_t, curve::kSegments> boundary_positions_{};  // 16.16 phase units
   std::array<std::int64_t, curve::kSegments> boundary_steps_{};
@@ -106,7 +100,6 @@ class Oscillator {
   std::array<float, 4> delay_{};  // pending outputs due in 0, 1, 2, 3 samples
 
   void prepare_glides();
-  friend struct OscillatorLoop;
 };
 
 }  // namespace brontalune_engine::osc

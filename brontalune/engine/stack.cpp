@@ -202,50 +202,39 @@ bool Stack::tick(const TickContext& ctx, std::array<DisplayLane, kOscillators>* 
     const walk::WalkRates& rates = (*ctx.rates)[o];
     walks[o].step(rates);
     drift[o].step(rates);
-    Curve a = walks[o].apply(op.a, op.walk_a, walk::Side::A);
-    Curve b = walks[o].apply(op.b, op.walk_b, walk::Side::B);
+    Compile& c = pending[o];
+    c.a = walks[o].apply(op.a, op.walk_a, walk::Side::A);
+    c.b = walks[o].apply(op.b, op.walk_b, walk::Side::B);
+    Curve& a = c.a;
+    Curve& b = c.b;
     if (op.closed) {
       a.ys[curve::kPoints - 1] = a.ys[0];
       b.ys[curve::kPoints - 1] = b.ys[0];
     }
     const auto points = static_cast<unsigned>(op.points > curve::kMaxInnerPoints ? curve::kMaxInnerPoints : op.points);
+    c.points = points;
 
     const float base = op.morph.base(mod.level, ctx.lfo2);
     const float pitch = static_cast<float>(op.octave * 1200) + static_cast<float>(op.semi * 100) + op.fine +
                         (static_cast<float>(key - 69) + ctx.bend) * 100.0f;
 
-    unison[o].begin(static_cast<std::int64_t>(kControlPeriod));
-    std::array<float, kMembers> morphs{};
+    c.morphs = {};
     for (std::size_t k = 0; k < members; ++k) {
       const float cents = p.stack_detune * positions[k] + pitch + ctx.vibrato * lfo1_out[k] +
                           p.mod_env_pitch * 100.0f * mod.level + p.drift * drift[o].values[k];
       const double inc = 440.0 * std::exp2(static_cast<double>(cents) / 1200.0) /
                          static_cast<double>(ctx.sample_rate) * kCycle;
-      const auto increment = num::sat_cast<std::uint32_t>(num::clamp(inc, 0.0, kMaxIncrement));
-      increments[o][k] = increment;
-      morphs[k] = op.morph.lane(base, lfo1_out[k], op.morph_spread * positions[k]);
+      increments[o][k] = num::sat_cast<std::uint32_t>(num::clamp(inc, 0.0, kMaxIncrement));
+      c.morphs[k] = op.morph.lane(base, lfo1_out[k], op.morph_spread * positions[k]);
 
       const StereoGains g = pan_gains(num::clamp(positions[k] * ctx.stack_pan + op.pan, -1.0f, 1.0f));
       if (start_flags[o][k] != 0) {
         pan_previous[o][k] = g;
         pan_current[o][k] = g;
-        start_flags[o][k] = 0;
-        LaneParams lane;
-        lane.compute(a, b, points, increment, morphs[k]);
-        unison[o].start(k, lane, start_phases[o][k]);
       } else {
         pan_previous[o][k] = pan_current[o][k];
         pan_current[o][k] = g;
       }
-    }
-    if (members == 1) {
-      // One member compiles faster alone than with seven idle lanes, and
-      // setting lane 0 alone lets the unison play it from a plain oscillator.
-      LaneParams lane;
-      lane.compute(a, b, points, increments[o][0], morphs[0]);
-      unison[o].set(0, lane);
-    } else {
-      unison[o].compile(a, b, points, increments[o], morphs);
     }
 
     if (lanes != nullptr) {
@@ -263,7 +252,18 @@ bool Stack::tick(const TickContext& ctx, std::array<DisplayLane, kOscillators>* 
       }
     }
   }
+  compiling = true;
   return lanes != nullptr;
+}
+
+void Stack::finish(std::size_t o, const LaneParams* lanes) {
+  for (std::size_t k = 0; k < members; ++k) {
+    if (start_flags[o][k] != 0) {
+      start_flags[o][k] = 0;
+      oscillators[o][k] = osc::Oscillator(lanes[k], start_phases[o][k]);
+    }
+    oscillators[o][k].set(lanes[k], static_cast<std::int64_t>(kControlPeriod));
+  }
 }
 
 }  // namespace brontalune_engine::synth

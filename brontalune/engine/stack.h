@@ -2,8 +2,9 @@
 // each with one curve oscillator per drawn oscillator, its own LFO 1, pitch
 // drift, pan and morph position; the slot's two envelopes, its segment and
 // point walks (shared by the members of one oscillator) and the fade of a
-// stolen slot. Control work runs once per 64 samples in `tick`; rendering
-// between ticks is in voice.h.
+// stolen slot. Control work runs once per 64 samples in `tick` and, once
+// the synth has compiled the members' lanes, `finish`; the synth renders the
+// members (osc_group.h) and voice.h mixes them.
 #pragma once
 
 #include <array>
@@ -14,13 +15,13 @@
 #include "brontalune/engine/envelope.h"
 #include "brontalune/engine/lfo.h"
 #include "brontalune/engine/patch.h"
-#include "brontalune/engine/unison.h"
+#include "brontalune/engine/osc.h"
 #include "brontalune/engine/voice.h"
 #include "brontalune/engine/walk.h"
 
 namespace brontalune_engine::synth {
 
-inline constexpr std::size_t kMembers = osc::kLanes;
+inline constexpr std::size_t kMembers = 8;
 inline constexpr std::size_t kOscillators = 2;
 // Start phases drawn per voice start, whatever the width.
 inline constexpr std::size_t kStartDraws = kMembers * kOscillators;
@@ -71,7 +72,7 @@ struct Stack {
   std::uint64_t steal_stamp = 0;
   std::uint64_t members = 1;            // fixed for the voice's life
   std::array<float, kMembers> positions{};  // -1..1
-  std::array<osc::Unison, kOscillators> unison{};  // lane k is member k
+  PerMember<osc::Oscillator> oscillators{};
   PerMember<std::uint32_t> increments{};
   std::array<walk::VoiceWalks, kOscillators> walks;
   std::array<walk::DriftWalks, kOscillators> drift;
@@ -91,6 +92,17 @@ struct Stack {
   // note received is heard even when its off arrives within the same tick.
   bool attack_pending = false;
   bool release_pending = false;
+  // What a tick leaves to be compiled, so that the synth can compile the
+  // members of many slots side by side: each oscillator's walked curves (the
+  // Closed rule applied), point count and member morphs. `compiling` is set
+  // from the tick until both oscillators are finished.
+  struct Compile {
+    curve::Curve a, b;
+    unsigned points = 0;
+    std::array<float, kMembers> morphs{};
+  };
+  std::array<Compile, kOscillators> pending{};
+  bool compiling = false;
 
   // An idle slot with idle walks seeded from (seed, slot).
   Stack(std::uint64_t seed, std::uint64_t slot, float control_rate);
@@ -111,9 +123,15 @@ struct Stack {
   // Restarts the walks for a new seed; sounding voices keep playing.
   void reseed(std::uint64_t seed, std::uint64_t slot);
 
-  // The control tick. Refreshes `lanes` (one per oscillator) when given and
-  // the slot is not idle; returns whether it did.
+  // The control tick up to the members' lanes, which it leaves in `pending`
+  // (and sets `compiling`) when the slot sounds. Refreshes `lanes` (one per
+  // oscillator) when given and the slot is not idle; returns whether it did.
   bool tick(const TickContext& ctx, std::array<DisplayLane, kOscillators>* lanes);
+  // The rest of the tick for oscillator o, given lanes[k] compiled from
+  // pending[o] at member k's increment and morph: members flagged to start
+  // start on their lane, and every member glides to its lane over a control
+  // period.
+  void finish(std::size_t o, const curve::LaneParams* lanes);
 };
 
 }  // namespace brontalune_engine::synth

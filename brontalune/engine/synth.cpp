@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "brontalune/engine/osc_group.h"
 #include "quillframe-base/numeric.h"
 
 namespace brontalune_engine::synth {
@@ -40,6 +41,7 @@ std::uint64_t osc_seed(std::uint64_t seed, std::size_t o) { return o == 0 ? seed
 Synth::Synth(const Patch& patch, float sample_rate)
     : patch_(patch),
       stacks_(make_stacks(patch.seed, sample_rate / 64.0f, std::make_index_sequence<STACKS>{})),
+      rows_(std::make_unique<std::array<MemberRows, STACKS>>()),
       sample_rate_(sample_rate),
       wheel_coefficient_(1.0f - std::exp(-64.0f / (kWheelSeconds * sample_rate))) {
   reset_voices();
@@ -234,16 +236,56 @@ void Synth::render(std::span<float> left, std::span<float> right) {
     const std::size_t run_length = std::min<std::size_t>(n - done, kControlPeriod - tick_counter_);
     const Run run{static_cast<std::size_t>(tick_counter_), run_length, fade_step};
     const bool centred = stack_pan_.previous == 0.0f && stack_pan_.current == 0.0f;
-    for (Stack& s : *stacks_) {
+    catch_up(run);
+    for (std::size_t i = 0; i < STACKS; ++i) {
+      Stack& s = (*stacks_)[i];
       if (s.idle() || !s.running()) continue;
       if (centred || s.members < 2) {
-        render_mono(s, pan_left_, pan_right_, scratch_, run, left.data() + done, right.data() + done);
+        render_mono(s, (*rows_)[i], pan_left_, pan_right_, scratch_, run, left.data() + done, right.data() + done);
       } else {
-        render_spread(s, scratch_, run, left.data() + done, right.data() + done);
+        render_spread(s, (*rows_)[i], scratch_, run, left.data() + done, right.data() + done);
       }
     }
     tick_counter_ += run_length;
     done += run_length;
+  }
+}
+
+void Synth::render_period() {
+  osc::Group group;
+  for (std::size_t i = 0; i < STACKS; ++i) {
+    Stack& s = (*stacks_)[i];
+    ahead_[i] = {};
+    if (s.idle() || !s.running()) continue;
+    for (std::size_t o = 0; o < kOscillators; ++o) {
+      const std::uint32_t active = running_members(s, o);
+      ahead_[i][o] = active;
+      for (std::size_t k = 0; k < kMembers; ++k) {
+        if ((active >> k & 1u) == 0) continue;
+        group.add(s.oscillators[o][k], s.increments[o][k], (*rows_)[i][o][k].data());
+        if (group.full()) {
+          osc::render(group, kControlPeriod);
+          group.size = 0;
+        }
+      }
+    }
+  }
+  if (group.size != 0) osc::render(group, kControlPeriod);
+}
+
+void Synth::catch_up(const Run& run) {
+  for (std::size_t i = 0; i < STACKS; ++i) {
+    Stack& s = (*stacks_)[i];
+    if (s.idle() || !s.running()) continue;
+    for (std::size_t o = 0; o < kOscillators; ++o) {
+      const std::uint32_t late = running_members(s, o) & ~ahead_[i][o];
+      if (late == 0) continue;
+      osc::Group group;
+      for (std::size_t k = 0; k < kMembers; ++k) {
+        if ((late >> k & 1u) != 0) group.add(s.oscillators[o][k], s.increments[o][k], (*rows_)[i][o][k].data() + run.offset);
+      }
+      osc::render(group, run.length);
+    }
   }
 }
 
@@ -276,6 +318,51 @@ void Synth::control_tick() {
     if ((*stacks_)[i].tick(ctx_, is_last ? &lanes_ : nullptr)) lanes_from_voice_ = true;
   }
   if (!lanes_from_voice_) lanes_from_patch();
+  compile_members();
+  render_period();
+}
+
+void Synth::compile_members() {
+  std::array<curve::LaneParams, kMembers>& compiled = compiled_;
+  for (std::size_t o = 0; o < kOscillators; ++o) {
+    // Slots of one member, eight at a time.
+    std::array<Stack*, 8> singles{};
+    std::size_t count = 0;
+    const auto flush = [&] {
+      if (count == 1) {
+        const Stack::Compile& c = singles[0]->pending[o];
+        compiled[0].compute(c.a, c.b, c.points, singles[0]->increments[o][0], c.morphs[0]);
+      } else if (count > 1) {
+        std::array<const curve::Curve*, 8> a{}, b{};
+        std::array<std::uint32_t, 8> increments{};
+        std::array<float, 8> morphs{};
+        for (std::size_t j = 0; j < 8; ++j) {
+          const Stack& s = *singles[j < count ? j : 0];
+          a[j] = &s.pending[o].a;
+          b[j] = &s.pending[o].b;
+          increments[j] = s.increments[o][0];
+          morphs[j] = s.pending[o].morphs[0];
+        }
+        curve::compile_lanes(a, b, singles[0]->pending[o].points, increments, morphs, compiled);
+      }
+      for (std::size_t j = 0; j < count; ++j) singles[j]->finish(o, &compiled[j]);
+      count = 0;
+    };
+    for (Stack& s : *stacks_) {
+      if (!s.compiling) continue;
+      const Stack::Compile& c = s.pending[o];
+      if (s.members == 1) {
+        if (count != 0 && singles[0]->pending[o].points != c.points) flush();
+        singles[count++] = &s;
+        if (count == singles.size()) flush();
+      } else {
+        curve::compile_lanes(c.a, c.b, c.points, s.increments[o], c.morphs, compiled);
+        s.finish(o, compiled.data());
+      }
+    }
+    flush();
+  }
+  for (Stack& s : *stacks_) s.compiling = false;
 }
 
 void Synth::lanes_from_patch() {

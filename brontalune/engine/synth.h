@@ -64,10 +64,25 @@ class Synth {
   void make_room();
   std::size_t start_stack(std::uint8_t key, float gain);
   void control_tick();
+  // The slots' member lanes left by their ticks, compiled eight at a time:
+  // the members of a wider slot together, slots of one member side by side.
+  void compile_members();
+  // Nothing changes the oscillators between ticks, so the tick renders the
+  // whole period of every running member into rows_, eight oscillators at a
+  // time, and the runs mix from there: the same samples at every block
+  // size, in vector passes of a full period.
+  void render_period();
+  // A member that starts playing within a period (a slot reused by a note
+  // before the tick that would have started it) renders run by run.
+  void catch_up(const Run& run);
   void lanes_from_patch();
 
   Patch patch_;
   std::unique_ptr<std::array<Stack, STACKS>> stacks_;
+  // What each slot's members rendered for the current period, and which
+  // members (lane bits per oscillator) the tick rendered.
+  std::unique_ptr<std::array<MemberRows, STACKS>> rows_;
+  std::array<std::array<std::uint32_t, kOscillators>, STACKS> ahead_{};
   std::array<walk::WalkRates, kOscillators> rates_{};
   std::uint64_t tick_counter_ = kControlPeriod;
   std::optional<std::size_t> solo_voice_;
@@ -93,6 +108,7 @@ class Synth {
   bool lanes_from_voice_ = false;
   Scratch scratch_{};
   TickContext ctx_{};
+  std::array<curve::LaneParams, kMembers> compiled_{};
 };
 
 }  // namespace brontalune_engine::synth

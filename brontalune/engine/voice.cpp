@@ -6,6 +6,9 @@
 #include "brontalune/engine/stack.h"
 #include "quillframe-base/numeric.h"
 
+// 8-lane vectors pass by value only between inline functions.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace brontalune_engine::synth {
 
 namespace num = quillframe_base::num;
@@ -22,9 +25,6 @@ float velocity_gain(bool exp_curve, float amount, float velocity) {
   return 1.0f - a * (1.0f - c);
 }
 
-namespace {
-
-// The lane mask of the running members of oscillator o.
 std::uint32_t running_members(const Stack& stack, std::size_t o) {
   std::uint32_t active = 0;
   for (std::size_t k = 0; k < stack.members; ++k) {
@@ -33,18 +33,39 @@ std::uint32_t running_members(const Stack& stack, std::size_t o) {
   return active;
 }
 
-// Renders the running members of oscillator o into scratch.members; returns
-// their lane mask.
-std::uint32_t render_members(Stack& stack, std::size_t o, Scratch& scratch, std::size_t n) {
-  const std::uint32_t active = running_members(stack, o);
-  stack.unison[o].render(stack.increments[o], active, scratch.members[0].data(), kControlPeriod, n);
-  return active;
-}
+namespace {
 
-// Sums the running members of oscillator o into out[0..n), member by member
-// onto 0.
-void sum_members(Stack& stack, std::size_t o, float* out, std::size_t n) {
-  stack.unison[o].render_sum(stack.increments[o], running_members(stack, o), out, n);
+// The running members of oscillator o summed member by member onto 0: one
+// member's row is that sum already. Eight samples at a time, each sample
+// 0 + member 0 + member 1 + ... in member order.
+const float* sum_members(const Stack& stack, const MemberRows& rows, std::size_t o, const Run& run, float* out) {
+  typedef float F8 __attribute__((vector_size(32)));
+  const std::size_t n = run.length;
+  const std::uint32_t active = running_members(stack, o);
+  if (active != 0 && (active & (active - 1)) == 0) {
+    return rows[o][static_cast<std::size_t>(__builtin_ctz(active))].data() + run.offset;
+  }
+  std::array<const float*, kMembers> member{};
+  std::size_t count = 0;
+  for (std::size_t k = 0; k < kMembers; ++k) {
+    if ((active >> k & 1u) != 0) member[count++] = rows[o][k].data() + run.offset;
+  }
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    F8 sum{};
+    for (std::size_t j = 0; j < count; ++j) {
+      F8 x;
+      __builtin_memcpy(&x, member[j] + i, sizeof x);
+      sum += x;
+    }
+    __builtin_memcpy(out + i, &sum, sizeof sum);
+  }
+  for (; i < n; ++i) {
+    float sum = 0.0f;
+    for (std::size_t j = 0; j < count; ++j) sum += member[j][i];
+    out[i] = sum;
+  }
+  return out;
 }
 
 // w = 0..64 as floats, so the sample loops index instead of converting.
@@ -77,14 +98,12 @@ const float* fades(Stack& stack, const Run& run, float* out) {
 
 }  // namespace
 
-void render_mono(Stack& stack, const std::array<Ramp, 2>& pan_left, const std::array<Ramp, 2>& pan_right,
-                 Scratch& scratch, const Run& run, float* left, float* right) {
+void render_mono(Stack& stack, const MemberRows& rows, const std::array<Ramp, 2>& pan_left,
+                 const std::array<Ramp, 2>& pan_right, Scratch& scratch, const Run& run, float* left, float* right) {
   const std::size_t n = run.length;
-  float* x1 = scratch[Scratch::kOsc1];
-  float* x2 = scratch[Scratch::kOsc2];
-  sum_members(stack, 0, x1, n);
-  sum_members(stack, 1, x2, n);
-  const float* f = fades(stack, run, scratch[Scratch::kMember]);
+  const float* x1 = sum_members(stack, rows, 0, run, scratch[Scratch::kOsc1]);
+  const float* x2 = sum_members(stack, rows, 1, run, scratch[Scratch::kOsc2]);
+  const float* f = fades(stack, run, scratch[Scratch::kFade]);
   const float* w = kPositions.data() + run.offset + 1;
   const Line g1(stack.gains[0]), g2(stack.gains[1]);
   const Line l1(pan_left[0]), l2(pan_left[1]), r1(pan_right[0]), r2(pan_right[1]);
@@ -96,7 +115,8 @@ void render_mono(Stack& stack, const std::array<Ramp, 2>& pan_left, const std::a
   }
 }
 
-void render_spread(Stack& stack, Scratch& scratch, const Run& run, float* left, float* right) {
+void render_spread(Stack& stack, const MemberRows& rows, Scratch& scratch, const Run& run, float* left,
+                   float* right) {
   const std::size_t n = run.length;
   const float* w = kPositions.data() + run.offset + 1;
   for (std::size_t o = 0; o < kOscillators; ++o) {
@@ -104,10 +124,10 @@ void render_spread(Stack& stack, Scratch& scratch, const Run& run, float* left, 
     float* acc_r = scratch[Scratch::kR1 + 2 * o];
     std::fill(acc_l, acc_l + n, 0.0f);
     std::fill(acc_r, acc_r + n, 0.0f);
-    const std::uint32_t active = render_members(stack, o, scratch, n);
+    const std::uint32_t active = running_members(stack, o);
     for (std::size_t k = 0; k < kMembers; ++k) {
       if ((active >> k & 1u) == 0) continue;
-      const float* member = scratch.members[k].data();
+      const float* member = rows[o][k].data() + run.offset;
       // The ramps of Ramp::at, with their per-sample step taken out of the loop.
       const StereoGains from = stack.pan_previous[o][k];
       const StereoGains to = stack.pan_current[o][k];
@@ -123,7 +143,7 @@ void render_spread(Stack& stack, Scratch& scratch, const Run& run, float* left, 
   const float* r1 = scratch[Scratch::kR1];
   const float* l2 = scratch[Scratch::kL2];
   const float* r2 = scratch[Scratch::kR2];
-  const float* f = fades(stack, run, scratch[Scratch::kMember]);
+  const float* f = fades(stack, run, scratch[Scratch::kFade]);
   const Line g1(stack.gains[0]), g2(stack.gains[1]);
   for (std::size_t j = 0; j < n; ++j) {
     left[j] += f[j] * (l1[j] * g1.at(w[j]) + l2[j] * g2.at(w[j]));

@@ -1,5 +1,6 @@
-// Rendering of one voice slot between control ticks, and the gain laws that
-// the slots and the synth share. A run covers at most one control period;
+// Mixing one voice slot's rendered members between control ticks, and the
+// gain laws that the slots and the synth share. A run covers at most one
+// control period;
 // every ramped quantity moves linearly from its previous to its current
 // tick value over the 64 samples of the period.
 #pragma once
@@ -44,14 +45,22 @@ StereoGains pan_gains(float x);
 // c = v^2 for the exponential curve, v otherwise. A NaN velocity counts as 0.
 float velocity_gain(bool exp_curve, float amount, float velocity);
 
-// The synth's scratch space: oscillator 1 and 2 sums, the fades, the four
-// spread accumulators (L1, R1, L2, R2) and one oscillator's members.
+// The synth's scratch space: oscillator 1 and 2 sums, the fades and the four
+// spread accumulators (L1, R1, L2, R2).
 struct Scratch {
-  enum : std::size_t { kOsc1, kOsc2, kMember, kL1, kR1, kL2, kR2, kCount };
+  enum : std::size_t { kOsc1, kOsc2, kFade, kL1, kR1, kL2, kR2, kCount };
   std::array<std::array<float, kControlPeriod>, kCount> buffers{};
-  std::array<std::array<float, kControlPeriod>, 8> members{};
   float* operator[](std::size_t i) { return buffers[i].data(); }
 };
+
+// What the members of one slot rendered for the current control period, by
+// oscillator and member, sample w - 1 at index w - 1 (0 + sample, as
+// Oscillator::render adds to a zeroed buffer).
+using MemberRows = std::array<std::array<std::array<float, kControlPeriod>, 8>, 2>;
+
+// The lane bits of the members of oscillator o that play: k < the member
+// count and start flag clear.
+std::uint32_t running_members(const Stack& stack, std::size_t o);
 
 // Where a run lies: `offset` samples of the period are already rendered.
 struct Run {
@@ -60,13 +69,16 @@ struct Run {
   float fade_step = 0.0f;  // fade level lost per sample by a stolen slot
 };
 
-// Both members centred: each oscillator's members are summed and panned by
-// the synth's per-oscillator pan gains.
-void render_mono(Stack& stack, const std::array<Ramp, 2>& pan_left, const std::array<Ramp, 2>& pan_right,
-                 Scratch& scratch, const Run& run, float* left, float* right);
+// Mixing a run of the slot's members, rendered into `rows` (read from the
+// run's offset), into left and right.
+// Members centred: each oscillator's members are summed and panned by the
+// synth's per-oscillator pan gains.
+void render_mono(Stack& stack, const MemberRows& rows, const std::array<Ramp, 2>& pan_left,
+                 const std::array<Ramp, 2>& pan_right, Scratch& scratch, const Run& run, float* left, float* right);
 
 // Members panned apart: each member carries its own pan gains, which already
 // include the oscillator's pan.
-void render_spread(Stack& stack, Scratch& scratch, const Run& run, float* left, float* right);
+void render_spread(Stack& stack, const MemberRows& rows, Scratch& scratch, const Run& run, float* left,
+                   float* right);
 
 }  // namespace brontalune_engine::synth

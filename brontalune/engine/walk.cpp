@@ -69,8 +69,12 @@ void Walk::start(std::uint64_t& g) {
 }
 
 float Walk::step(std::uint64_t& g, float rate) {
-  if (!std::isfinite(rate)) rate = 0.0f;
-  x = x + rate / d1;
+  advance(rate);
+  if (x >= 1.0f) shift(g);
+  return value();
+}
+
+void Walk::shift(std::uint64_t& g) {
   int shifts = 0;
   while (x >= 1.0f) {
     if (shifts == kMaxShifts) {
@@ -88,8 +92,24 @@ float Walk::step(std::uint64_t& g, float rate) {
     ++shifts;
   }
   if (shifts > 0) fit();
-  return value();
 }
+
+namespace {
+
+// Walk::step on every walk in index order, from one generator: all walks
+// advance first, which draws nothing, and the few that pass the end of
+// their span then shift in index order, so the draws come in the same order.
+template <std::size_t N>
+void step_all(std::array<Walk, N>& walks, std::array<float, N>& values, std::uint64_t& g, const float* rates,
+              std::size_t rate_stride) {
+  for (std::size_t i = 0; i < N; ++i) walks[i].advance(rates[i * rate_stride]);
+  for (std::size_t i = 0; i < N; ++i) {
+    if (walks[i].x >= 1.0f) walks[i].shift(g);
+    values[i] = walks[i].value();
+  }
+}
+
+}  // namespace
 
 WalkRates::WalkRates()
     : rate(std::numeric_limits<float>::quiet_NaN()), dt(std::numeric_limits<float>::quiet_NaN()) {
@@ -130,9 +150,7 @@ void VoiceWalks::start() {
   }
 }
 
-void VoiceWalks::step(const WalkRates& rates) {
-  for (std::size_t i = 0; i < kVoiceWalks; ++i) values[i] = walks[i].step(generator, rates.rates[i]);
-}
+void VoiceWalks::step(const WalkRates& rates) { step_all(walks, values, generator, rates.rates.data(), 1); }
 
 curve::Curve VoiceWalks::apply(const curve::Curve& c, const WalkDepths& depths, Side side) const {
   const std::size_t b = side == Side::A ? 0 : 15;
@@ -158,8 +176,6 @@ void DriftWalks::start() {
   }
 }
 
-void DriftWalks::step(const WalkRates& rates) {
-  for (std::size_t k = 0; k < kDriftWalks; ++k) values[k] = walks[k].step(generator, rates.base);
-}
+void DriftWalks::step(const WalkRates& rates) { step_all(walks, values, generator, &rates.base, 0); }
 
 }  // namespace brontalune_engine::walk

@@ -59,6 +59,13 @@ struct Walk {
   // Advances by rate / d1 (rate in spans per tick) and returns the value.
   float step(std::uint64_t& generator, float rate);
   float value() const { return ((c3 * x + c2) * x + c1) * x + c0; }
+  // The two halves of step: x moves by rate / d1 (a rate that is not
+  // finite counts as 0); then, while x >= 1, the knots shift on.
+  void advance(float rate) {
+    if (!(rate - rate == 0.0f)) rate = 0.0f;  // not finite
+    x = x + rate / d1;
+  }
+  void shift(std::uint64_t& generator);
 
  private:
   void fit();

@@ -1,17 +1,17 @@
 #include "orvane-fx/reverb.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 
 #include "orvane-dsp/sine_fade.h"
+#include "orvane-dsp/vector.h"
 #include "orvane-fx/chain.h"
 #include "quillframe-base/numeric.h"
 
-#if defined(__x86_64__)
+#if ORVANE_DSP_VECTOR
 #include <immintrin.h>
 #endif
 
@@ -38,25 +38,17 @@ std::size_t frame_count(float sample_rate) {
   return std::max<std::size_t>(std::bit_ceil(num::sat_cast<std::size_t>(samples)), 2);
 }
 
-std::atomic<bool> vector_allowed{true};
-
-#if defined(__x86_64__)
-#define ORVANE_FX_AVX2 __attribute__((target("avx2,no-fma")))
-
-bool use_avx2() {
-  static const bool has = __builtin_cpu_supports("avx2") != 0;
-  return has && vector_allowed.load(std::memory_order_relaxed);
-}
+#if ORVANE_DSP_VECTOR
 
 // One butterfly stage of hadamard on all eight lanes: `partner` holds each
 // lane's partner; the lower lane of a pair gets a + b, the upper a - b, with a
 // the lower and b the upper value as in the plain form.
-ORVANE_FX_AVX2 inline __m256 butterfly(__m256 v, __m256 partner, __m256 upper) {
+ORVANE_DSP_AVX2 inline __m256 butterfly(__m256 v, __m256 partner, __m256 upper) {
   return _mm256_blendv_ps(_mm256_add_ps(v, partner), _mm256_sub_ps(partner, v), upper);
 }
 
 // hadamard's three stages (strides 1, 2 and 4) in one register.
-ORVANE_FX_AVX2 inline __m256 hadamard_avx2(__m256 v) {
+ORVANE_DSP_AVX2 inline __m256 hadamard_avx2(__m256 v) {
   const __m256 odd = _mm256_castsi256_ps(_mm256_setr_epi32(0, -1, 0, -1, 0, -1, 0, -1));
   const __m256 pair_upper = _mm256_castsi256_ps(_mm256_setr_epi32(0, 0, -1, -1, 0, 0, -1, -1));
   const __m256 half_upper = _mm256_castsi256_ps(_mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1));
@@ -65,13 +57,13 @@ ORVANE_FX_AVX2 inline __m256 hadamard_avx2(__m256 v) {
   return butterfly(v, _mm256_permute2f128_ps(v, v, 1), half_upper);
 }
 
-ORVANE_FX_AVX2 inline __m256 abs_avx2(__m256 x) {
+ORVANE_DSP_AVX2 inline __m256 abs_avx2(__m256 x) {
   return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), x);
 }
 
 // FdnReverb::process from the delays to the frame written, the eight lines in
 // the eight lanes: every lane the same float operations in the same order.
-ORVANE_FX_AVX2 void network_avx2(FdnReverb& rv, float s, float l, float r, std::array<float, kLines>& y_out) {
+ORVANE_DSP_AVX2 void network_avx2(FdnReverb& rv, float s, float l, float r, std::array<float, kLines>& y_out) {
   const __m256 phase = _mm256_loadu_ps(rv.phases.data());
   // modulation = kModulationDepth * parabolic_sine(phase)
   const __m256 u = _mm256_sub_ps(phase, _mm256_set1_ps(0.5f));
@@ -118,7 +110,6 @@ ORVANE_FX_AVX2 void network_avx2(FdnReverb& rv, float s, float l, float r, std::
 
 }  // namespace
 
-void set_vector_path(bool allowed) { vector_allowed.store(allowed, std::memory_order_relaxed); }
 
 void hadamard(std::array<float, kLines>& v) {
   for (std::size_t stride = 1; stride < kLines; stride *= 2) {
@@ -199,8 +190,8 @@ void FdnReverb::reset() {
 fx::Stereo FdnReverb::process(float l, float r) {
   const float s = size.step();
   std::array<float, kLines> y;
-#if defined(__x86_64__)
-  if (use_avx2()) {
+#if ORVANE_DSP_VECTOR
+  if (orvane_dsp::vector::enabled()) {
     network_avx2(*this, s, l, r, y);
     return mix_out(l, r, y);
   }

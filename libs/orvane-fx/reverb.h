@@ -25,10 +25,6 @@ inline constexpr std::size_t kLines = 8;
 // (strides 1, 2 and 4). Unnormalised.
 void hadamard(std::array<float, kLines>& v);
 
-// Whether the network may run on the AVX2 path (on by default; tests turn it
-// off to compare it with the plain path, which gives the same bits).
-void set_vector_path(bool allowed);
-
 struct FdnReverb {
   // Line lengths at size factor 1, in seconds.
   static constexpr std::array<float, kLines> kBaseSeconds{0.0297f, 0.0371f, 0.0411f, 0.0437f,

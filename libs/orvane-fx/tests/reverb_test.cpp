@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "orvane-dsp/sine_fade.h"
+#include "orvane-dsp/vector.h"
 #include "orvane-fx/chain.h"
 #include "orvane-fx/null_test.h"
 #include "quillframe-base/numeric.h"
@@ -204,14 +205,15 @@ TEST(FdnReverb, VectorPathEqualsPlainPath) {
     for (int n = 0; n < 30000; ++n) {
       seed = seed * 1664525u + 1013904223u;
       const float x = n < 2000 ? static_cast<float>(seed >> 8) / 8388608.0f - 1.0f : 0.0f;
-      set_vector_path(true);
       const fx::Stereo a = vec.process(x, n % 3 == 0 ? -x : 0.25f * x);
-      set_vector_path(false);
-      const fx::Stereo b = plain.process(x, n % 3 == 0 ? -x : 0.25f * x);
+      fx::Stereo b;
+      {
+        const orvane_dsp::vector::Scoped off(false);
+        b = plain.process(x, n % 3 == 0 ? -x : 0.25f * x);
+      }
       ASSERT_EQ(std::bit_cast<std::uint32_t>(a.left), std::bit_cast<std::uint32_t>(b.left)) << size << " " << n;
       ASSERT_EQ(std::bit_cast<std::uint32_t>(a.right), std::bit_cast<std::uint32_t>(b.right)) << size << " " << n;
     }
-    set_vector_path(true);
     EXPECT_EQ(vec.ring.buffer, plain.ring.buffer);
     EXPECT_EQ(vec.phases, plain.phases);
     EXPECT_EQ(vec.damping_states, plain.damping_states);
