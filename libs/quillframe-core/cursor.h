@@ -1,5 +1,5 @@
-// Mouse-cursor shapes a control may ask for; the window maps them to the
-// window system's cursors. The numeric values are the cursor codes.
+// Mouse-cursor shapes a control or a panel may ask for; the window maps them
+// to the window system's cursors. The numeric values are the cursor codes.
 #pragma once
 
 #include <cstdint>

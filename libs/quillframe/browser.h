@@ -192,7 +192,7 @@ class PresetBrowser final : public panel::Panel {
   // --- Panel -----------------------------------------------------------
   Rect rect() const override { return rect_; }
   void draw(Pixmap& target, const Transform& transform) override;
-  int cursor(float x, float y) const override;
+  quillframe_core::cursor::CursorShape cursor(float x, float y) const override;
   Reply input(const quillframe_core::input::RawEvent& event, editor::EditorState& state) override;
   std::optional<Rect> opaque() const override;
   bool takes_text() const override { return true; }

@@ -274,7 +274,10 @@ Reply PresetBrowser::load(std::size_t index, editor::EditorState& state) {
   return Reply::handled();
 }
 
-int PresetBrowser::cursor(float x, float y) const { return place_at(x, y) || preset_at(x, y) ? 1 : 0; }
+quillframe_core::cursor::CursorShape PresetBrowser::cursor(float x, float y) const {
+  using quillframe_core::cursor::CursorShape;
+  return place_at(x, y) || preset_at(x, y) ? CursorShape::PointingHand : CursorShape::Arrow;
+}
 
 // --- Drag and drop -----------------------------------------------------------
 

@@ -34,8 +34,8 @@ Reply track_hover(std::optional<std::size_t>& hover, const Rect& dialog, float x
   return Reply::repaint(std::move(rects));
 }
 
-int button_cursor(const Rect& dialog, float x, float y) {
-  return static_cast<int>(button_at(dialog, x, y) ? CursorShape::PointingHand : CursorShape::Arrow);
+CursorShape button_cursor(const Rect& dialog, float x, float y) {
+  return button_at(dialog, x, y) ? CursorShape::PointingHand : CursorShape::Arrow;
 }
 
 std::optional<Rect> inset_opaque(const Rect& r) {
@@ -155,7 +155,7 @@ Rect SaveAs::folder_list_rect(std::size_t rows) const {
 
 std::optional<Rect> SaveAs::opaque() const { return inset_opaque(rect_); }
 
-int SaveAs::cursor(float x, float y) const { return button_cursor(rect_, x, y); }
+CursorShape SaveAs::cursor(float x, float y) const { return button_cursor(rect_, x, y); }
 
 void SaveAs::draw(Pixmap& target, const Transform& transform) {
   const theme::Theme t = theme::current();
@@ -281,7 +281,7 @@ Confirm::Confirm(Rect rect, std::string message, std::string confirm_label, OnCo
 
 std::optional<Rect> Confirm::opaque() const { return inset_opaque(rect_); }
 
-int Confirm::cursor(float x, float y) const { return button_cursor(rect_, x, y); }
+CursorShape Confirm::cursor(float x, float y) const { return button_cursor(rect_, x, y); }
 
 void Confirm::draw(Pixmap& target, const Transform& transform) {
   const theme::Theme t = theme::current();

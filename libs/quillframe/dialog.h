@@ -114,7 +114,7 @@ class SaveAs final : public panel::Panel {
   // Panel.
   Rect rect() const override { return rect_; }
   void draw(Pixmap& target, const Transform& transform) override;
-  int cursor(float x, float y) const override;
+  quillframe_core::cursor::CursorShape cursor(float x, float y) const override;
   Reply input(const quillframe_core::input::RawEvent& event, editor::EditorState& state) override;
   std::optional<Rect> opaque() const override;
   bool takes_text() const override { return !name_.asked(); }
@@ -152,7 +152,7 @@ class Confirm final : public panel::Panel {
   // Panel.
   Rect rect() const override { return rect_; }
   void draw(Pixmap& target, const Transform& transform) override;
-  int cursor(float x, float y) const override;
+  quillframe_core::cursor::CursorShape cursor(float x, float y) const override;
   Reply input(const quillframe_core::input::RawEvent& event, editor::EditorState& state) override;
   std::optional<Rect> opaque() const override;
 

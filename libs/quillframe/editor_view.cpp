@@ -496,8 +496,7 @@ CursorShape EditorView::cursor(const EditorState& state) {
     auto held = stack_.back()->try_borrow();
     if (!held) return CursorShape::Arrow;
     if (!(**held)->rect().contains(x, y)) return CursorShape::Arrow;
-    // A panel answers with a shape's code.
-    return static_cast<CursorShape>((**held)->cursor(x, y));
+    return (**held)->cursor(x, y);
   }
   std::optional<ControlId> control = pressed_control();
   if (!control) control = gestures_.hover;

@@ -194,8 +194,8 @@ void List::draw(Pixmap& target, const Transform& transform) {
   }
 }
 
-int List::cursor(float x, float y) const {
-  return static_cast<int>(row_at(x, y) ? CursorShape::PointingHand : CursorShape::Arrow);
+CursorShape List::cursor(float x, float y) const {
+  return row_at(x, y) ? CursorShape::PointingHand : CursorShape::Arrow;
 }
 
 std::optional<Rect> List::opaque() const {

@@ -132,7 +132,7 @@ class List final : public panel::Panel {
   Rect rect() const override { return rect_; }
   void draw(Pixmap& target, const Transform& transform) override;
   // The pointing hand over a row, else the arrow.
-  int cursor(float x, float y) const override;
+  quillframe_core::cursor::CursorShape cursor(float x, float y) const override;
   panel::Reply input(const quillframe_core::input::RawEvent& event, editor::EditorState& state) override;
   std::optional<Rect> opaque() const override;
 

@@ -13,6 +13,7 @@
 
 #include "quillframe-base/cell.h"
 #include "quillframe-base/check.h"
+#include "quillframe-core/cursor.h"
 #include "quillframe-core/geometry.h"
 #include "quillframe-core/input.h"
 #include "quillframe-core/overlay.h"
@@ -108,8 +109,8 @@ class Panel {
 
   virtual Rect rect() const = 0;
   virtual void draw(quillframe_core::paint::Pixmap& target, const quillframe_core::paint::Transform& transform) = 0;
-  // Cursor code at a logical point (0: the arrow).
-  virtual int cursor(float x, float y) const = 0;
+  // The mouse cursor at a logical point.
+  virtual quillframe_core::cursor::CursorShape cursor(float x, float y) const = 0;
   virtual Reply input(const quillframe_core::input::RawEvent& event, editor::EditorState& state) = 0;
   // The area the panel covers completely, if any.
   virtual std::optional<Rect> opaque() const { return std::nullopt; }

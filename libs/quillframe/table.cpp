@@ -339,15 +339,15 @@ void Table::draw_cell(Pixmap& target, const Transform& transform, const Cell& ce
 
 // --- Input -----------------------------------------------------------------
 
-int Table::cursor(float x, float y) const {
-  if (closable_ && close_box().contains(x, y)) return static_cast<int>(CursorShape::PointingHand);
+CursorShape Table::cursor(float x, float y) const {
+  if (closable_ && close_box().contains(x, y)) return CursorShape::PointingHand;
   const auto at = cell_at(x, y);
-  if (!at) return static_cast<int>(CursorShape::Arrow);
+  if (!at) return CursorShape::Arrow;
   const Cell& c = rows_[at->first].cells[at->second];
   if (std::holds_alternative<cell::Label>(c) || std::holds_alternative<cell::Flag>(c))
-    return static_cast<int>(CursorShape::Arrow);
-  if (std::holds_alternative<cell::Value>(c)) return static_cast<int>(CursorShape::ResizeHorizontal);
-  return static_cast<int>(CursorShape::PointingHand);
+    return CursorShape::Arrow;
+  if (std::holds_alternative<cell::Value>(c)) return CursorShape::ResizeHorizontal;
+  return CursorShape::PointingHand;
 }
 
 Reply Table::input(const quillframe_core::input::RawEvent& event, editor::EditorState& state) {

@@ -123,7 +123,7 @@ class Table final : public panel::Panel {
 
   Rect rect() const override { return rect_; }
   void draw(Pixmap& target, const Transform& transform) override;
-  int cursor(float x, float y) const override;
+  quillframe_core::cursor::CursorShape cursor(float x, float y) const override;
   panel::Reply input(const quillframe_core::input::RawEvent& event, editor::EditorState& state) override;
   panel::Refresh update(const editor::EditorState& state) override;
 

@@ -207,7 +207,9 @@ Reply TextField::poll(editor::EditorState& state) {
   return reply.changes_stack() ? std::move(reply) : Reply::handled();
 }
 
-int TextField::cursor(float, float) const { return static_cast<int>(quillframe_core::cursor::CursorShape::Text); }
+quillframe_core::cursor::CursorShape TextField::cursor(float, float) const {
+  return quillframe_core::cursor::CursorShape::Text;
+}
 
 Reply TextField::input(const input::RawEvent& event, editor::EditorState& state) {
   if (const auto* k = std::get_if<input::raw::Key>(&event.kind)) return key(*k, state);

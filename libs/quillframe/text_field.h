@@ -81,7 +81,7 @@ class TextField final : public panel::Panel {
   // Panel.
   Rect rect() const override { return rect_; }
   void draw(quillframe_core::paint::Pixmap& target, const quillframe_core::paint::Transform& transform) override;
-  int cursor(float x, float y) const override;
+  quillframe_core::cursor::CursorShape cursor(float x, float y) const override;
   Reply input(const quillframe_core::input::RawEvent& event, editor::EditorState& state) override;
   bool takes_text() const override { return !asked_; }
   Reply poll(editor::EditorState& state) override;

@@ -10,6 +10,7 @@ namespace {
 
 using BrowserModel = BrowserFixture;
 using BrowserInput = BrowserFixture;
+using quillframe_core::cursor::CursorShape;
 
 TEST_F(BrowserModel, GeometryOnTheFaceplate) {
   PresetBrowser& b = open();
@@ -221,9 +222,9 @@ TEST_F(BrowserInput, HoverRepaintsOnlyWhatChangedAndTheCursorPointsAtRows) {
   EXPECT_TRUE(has(close, b.close_zone()));
   EXPECT_TRUE(has(close, b.preset_row(0)));
   EXPECT_TRUE(b.close_hover());
-  EXPECT_EQ(b.cursor(kPresetX, row_y(1)), 1);
-  EXPECT_EQ(b.cursor(kPresetX, row_y(2)), 0) << "past the last entry";
-  EXPECT_EQ(b.cursor(kPlaceX, row_y(kRowNewFolder)), 1);
+  EXPECT_EQ(b.cursor(kPresetX, row_y(1)), CursorShape::PointingHand);
+  EXPECT_EQ(b.cursor(kPresetX, row_y(2)), CursorShape::Arrow) << "past the last entry";
+  EXPECT_EQ(b.cursor(kPlaceX, row_y(kRowNewFolder)), CursorShape::PointingHand);
 }
 
 TEST_F(BrowserInput, DraggingAUserPresetOntoAFolderMovesItAndTheCurrentPresetFollows) {

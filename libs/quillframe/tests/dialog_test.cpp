@@ -24,6 +24,7 @@ using quillframe_core::paint::PremultipliedRgba8;
 using test::keyed;
 using test::press;
 using test::text_of;
+using quillframe_core::cursor::CursorShape;
 namespace in = quillframe_core::input;
 
 constexpr Rect kDialog{300, 125, 280, 130};
@@ -129,10 +130,10 @@ TEST_F(DialogTest, HoverRepaintsTheButtonsItLeavesAndEnters) {
     ASSERT_EQ(text_of(r), "Repaint(..)");
     EXPECT_EQ(std::get<Reply::Repaint>(r.kind).rects, (std::vector<Rect>{cancel, save}));
     EXPECT_EQ(text_of(p->input(test::move(save.x + 20, save.y + 9), state)), "Ignored") << "within Save";
-    EXPECT_EQ(p->cursor(save.x + 20, save.y + 9), 1);
+    EXPECT_EQ(p->cursor(save.x + 20, save.y + 9), CursorShape::PointingHand);
     r = p->input(test::move(kDialog.x + 5, kDialog.y + 5), state);
     EXPECT_EQ(std::get<Reply::Repaint>(r.kind).rects, std::vector<Rect>{save});
-    EXPECT_EQ(p->cursor(kDialog.x + 5, kDialog.y + 5), 0);
+    EXPECT_EQ(p->cursor(kDialog.x + 5, kDialog.y + 5), CursorShape::Arrow);
     EXPECT_EQ(p->opaque(), (Rect{303, 128, 274, 124}));
   }
   Confirm tiny({0, 0, 6, 40}, "", "", [](editor::EditorState&) { return Reply::close(); });

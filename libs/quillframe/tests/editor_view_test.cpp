@@ -93,7 +93,7 @@ class ScriptedPanel final : public panel::Panel {
       : s_(std::move(s)), r_(r), name_(std::move(name)) {}
   Rect rect() const override { return r_; }
   void draw(Pixmap&, const quillframe_core::paint::Transform&) override {}
-  int cursor(float, float) const override { return 7; }
+  CursorShape cursor(float, float) const override { return CursorShape::Text; }
   panel::Reply input(const in::RawEvent& e, editor::EditorState&) override {
     s_->inputs.push_back(name_ + ":" + std::to_string(e.kind.index()));
     if (s_->replies.empty()) return panel::Reply::handled();

@@ -25,7 +25,9 @@ class Dummy final : public panel::Panel {
  public:
   Rect rect() const override { return {}; }
   void draw(quillframe_core::paint::Pixmap&, const quillframe_core::paint::Transform&) override {}
-  int cursor(float, float) const override { return 0; }
+  quillframe_core::cursor::CursorShape cursor(float, float) const override {
+    return quillframe_core::cursor::CursorShape::Arrow;
+  }
   Reply input(const quillframe_core::input::RawEvent&, editor::EditorState&) override { return Reply::ignored(); }
 };
 

@@ -18,6 +18,7 @@ namespace {
 using namespace quillframe::test;
 using quillframe_core::input::Key;
 using panel::Reply;
+using quillframe_core::cursor::CursorShape;
 
 std::vector<std::string> rows(std::size_t n) {
   std::vector<std::string> out;
@@ -158,8 +159,8 @@ TEST_F(ListTest, APressOnTheScrollBarColumnNeverActsOnARow) {
     }
   }
   EXPECT_TRUE(pick.picks->empty());
-  EXPECT_EQ(l.cursor(95, 60), 0);
-  EXPECT_EQ(l.cursor(90.5f, 60), 1);
+  EXPECT_EQ(l.cursor(95, 60), CursorShape::Arrow);
+  EXPECT_EQ(l.cursor(90.5f, 60), CursorShape::PointingHand);
 }
 
 struct KeyCase {

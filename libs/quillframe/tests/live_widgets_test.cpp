@@ -121,7 +121,9 @@ class Sink final : public panel::Panel {
  public:
   quillframe_core::geom::Rect rect() const override { return {0, 0, 1120, 570}; }
   void draw(Pixmap&, const quillframe_core::paint::Transform&) override {}
-  int cursor(float, float) const override { return 0; }
+  quillframe_core::cursor::CursorShape cursor(float, float) const override {
+    return quillframe_core::cursor::CursorShape::Arrow;
+  }
   panel::Reply input(const in::RawEvent&, editor::EditorState&) override { return panel::Reply::handled(); }
 };
 

@@ -14,7 +14,9 @@ class Square final : public Panel {
   int draws = 0;
   Rect rect() const override { return {10, 20, 30, 40}; }
   void draw(quillframe_core::paint::Pixmap&, const quillframe_core::paint::Transform&) override { ++draws; }
-  int cursor(float, float) const override { return 0; }
+  quillframe_core::cursor::CursorShape cursor(float, float) const override {
+    return quillframe_core::cursor::CursorShape::Arrow;
+  }
   Reply input(const quillframe_core::input::RawEvent&, editor::EditorState&) override { return Reply::ignored(); }
   std::optional<Rect> opaque() const override { return Rect{13, 23, 24, 34}; }
 };

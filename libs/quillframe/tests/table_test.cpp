@@ -15,6 +15,7 @@ namespace {
 
 using namespace quillframe::test;
 using panel::Reply;
+using quillframe_core::cursor::CursorShape;
 
 constexpr Modifiers kShift{true, false, false, false};
 constexpr Modifiers kCommand{false, false, true, true};
@@ -253,18 +254,20 @@ TEST_F(TableTest, CloseBoxCursorsAndHover) {
   Table t = make();
   EXPECT_TRUE(t.input(press(390, 110), state()).is_ignored()) << "not closable";
   t = make().with_closable(true);
-  EXPECT_EQ(t.cursor(390, 110), 1);
+  EXPECT_EQ(t.cursor(390, 110), CursorShape::PointingHand);
   EXPECT_EQ(repainted(t.input(move(390, 110), state())), (std::vector<Rect>{{379, 101, 20, 20}}));
   EXPECT_TRUE(t.close_hover());
   EXPECT_TRUE(is<Reply::Close>(t.input(press(390, 110), state())));
 
-  const int expected[6][3] = {{0, 4, 1}, {0, 1, 0}, {0, 1, 1}, {0, 4, 1}};
+  constexpr CursorShape A = CursorShape::Arrow, H = CursorShape::PointingHand,
+                        W = CursorShape::ResizeHorizontal;
+  const CursorShape expected[4][3] = {{A, W, H}, {A, H, A}, {A, H, H}, {A, W, H}};
   for (std::size_t r = 0; r < 4; ++r)
     for (std::size_t c = 0; c < 3; ++c) {
       const auto [x, y] = centre(r, c);
       EXPECT_EQ(t.cursor(x, y), expected[r][c]) << r << ", " << c;
     }
-  EXPECT_EQ(t.cursor(150, 110), 0) << "the header";
+  EXPECT_EQ(t.cursor(150, 110), CursorShape::Arrow) << "the header";
 
   const auto [x, y] = centre(0, 1);
   EXPECT_EQ(repainted(t.input(move(x, y), state())), (std::vector<Rect>{{379, 101, 20, 20}, {199, 119, 124, 24}}));

@@ -22,6 +22,7 @@ using quillframe_core::paint::Transform;
 using test::keyed;
 using test::text_of;
 using test::typed;
+using quillframe_core::cursor::CursorShape;
 namespace in = quillframe_core::input;
 
 constexpr Rect kRect{10, 10, 200, 20};
@@ -307,7 +308,7 @@ TEST_F(TextFieldTest, APressPlacesTheCaretAtTheNearestBoundaryAndShiftExtends) {
   EXPECT_EQ(f.selection(), (std::pair<std::size_t, std::size_t>{0, 6})) << "dragging keeps the anchor";
   EXPECT_EQ(text_of(f.input(test::release(0, 0), state)), "Ignored");
   EXPECT_EQ(text_of(f.input(test::move(20, 15), state)), "Ignored") << "no drag after the release";
-  EXPECT_EQ(f.cursor(0, 0), 7);
+  EXPECT_EQ(f.cursor(0, 0), CursorShape::Text);
   EXPECT_EQ(text_of(f.input({in::raw::Leave{}}, state)), "Ignored");
 }
 
