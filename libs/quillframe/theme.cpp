@@ -6,6 +6,7 @@
 #include "quillframe-core/paint.h"
 #include "quillframe-core/pixmap.h"
 #include "quillframe-core/widget.h"
+#include "quillframe/panel_paint.h"
 
 namespace quillframe::theme {
 
@@ -27,12 +28,10 @@ void draw_close(quillframe_core::paint::Pixmap& target, const quillframe_core::g
                 const quillframe_core::paint::Transform& transform) {
   namespace paint = quillframe_core::paint;
   const Theme theme = current();
-  const auto colour = [&](std::size_t i) {
-    return paint::Color::from_u8(theme[i].r, theme[i].g, theme[i].b, theme[i].a);
-  };
   if (hovered) {
     if (auto box = quillframe_core::widget::rounded_rect(rect, 3))
-      paint::fill_path(target, *box, paint::Paint::solid(colour(kHover)), paint::FillRule::Winding, transform);
+      paint::fill_path(target, *box, paint::Paint::solid(paint_colour(theme, kHover)), paint::FillRule::Winding,
+                       transform);
   }
   const float cx = rect.x + rect.w / 2, cy = rect.y + rect.h / 2;
   const float e = close_arm(rect);
@@ -46,7 +45,8 @@ void draw_close(quillframe_core::paint::Pixmap& target, const quillframe_core::g
     stroke.width = 1.4f;
     stroke.cap = paint::LineCap::Round;
     stroke.miter_limit = 4;
-    paint::stroke_path(target, *path, paint::Paint::solid(colour(hovered ? kText : kClose)), stroke, transform);
+    paint::stroke_path(target, *path, paint::Paint::solid(paint_colour(theme, hovered ? kText : kClose)), stroke,
+                       transform);
   }
 }
 
