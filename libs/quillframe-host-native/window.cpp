@@ -93,7 +93,13 @@ Status Inner::apply_scale() {
   auto pixmap = w > 0 && h > 0 ? make_pixmap(w, h) : std::nullopt;
   check(pixmap.has_value(), "non-empty editor");
   pixmap_ = std::move(*pixmap);
-  if (Status r = presenter_.resize(w, h); !r) return r;
+  presenter_sized_ = false;
+  return size_presenter();
+}
+
+Status Inner::size_presenter() {
+  if (Status r = presenter_.resize(pixmap_.width(), pixmap_.height()); !r) return r;
+  presenter_sized_ = true;
   present_mode_ = PresentMode::WholeFrame;
   return {};
 }
@@ -105,6 +111,9 @@ void Inner::rescale(shell::Window& window) {
 }
 
 Status Inner::draw() {
+  if (!presenter_sized_) {
+    if (Status r = size_presenter(); !r) return r;
+  }
   std::vector<IRect> rects;
   if (auto st = state_->try_borrow_mut()) rects = view_->render(**st, pixmap_);
   auto shown = presenter_.present(pixmap_, rects, present_mode_ == PresentMode::WholeFrame,

@@ -101,6 +101,8 @@ class Inner {
   void tick();
   Status draw();
   // The view, pixel map and presenter at zoom x host scale x shell scale.
+  // A presenter that fails to take the new size is asked again by every
+  // draw, which presents nothing until it has.
   Status apply_scale();
   // A new zoom or host scale: applied at once, and the window asked for its
   // new size (the resize callback that follows finds nothing left to do).
@@ -115,6 +117,8 @@ class Inner {
   friend class EmbeddedWindow;
 
   double device_scale() const;
+  // The presenter takes the pixel map's size.
+  Status size_presenter();
 
   std::unique_ptr<View> view_;
   Pixmap pixmap_;
@@ -125,6 +129,7 @@ class Inner {
   float zoom_;
   bool zoom_keys_, host_keys_;
   PresentMode present_mode_ = PresentMode::WholeFrame;
+  bool presenter_sized_ = false;  // the presenter has the pixel map's size
   CursorShape cursor_ = CursorShape::Arrow;
   double host_scale_;   // the plug-in host's
   double shell_scale_;  // the window system's own

@@ -61,12 +61,14 @@ class StandInView final : public View {
 struct SurfaceLog {
   std::vector<std::vector<IRect>> presents;
   std::pair<std::uint32_t, std::uint32_t> size;
+  bool refuse_resize = false;  // a resize fails and keeps the old size
 };
 
 class FakeSurface final : public present::Surface {
  public:
   explicit FakeSurface(std::shared_ptr<SurfaceLog> log) : log_(std::move(log)) {}
   Status resize(std::uint32_t w, std::uint32_t h) override {
+    if (log_->refuse_resize) return err("no memory for the back buffer");
     log_->size = {w, h};
     pixels_.assign(std::size_t{w} * h, 0);
     holds_ = false;
@@ -270,6 +272,30 @@ TEST_F(WindowTest, AZoomAfterTheHostResizedTheWindowStillApplies) {
   w->tick();
   ASSERT_TRUE(handler().draw());
   EXPECT_EQ(window->surface->presents.back(), (std::vector<IRect>{{0, 0, 30, 15}}));
+}
+
+// A surface that cannot take a new size leaves nothing presented at the wrong
+// size: each draw asks it again, and the first that succeeds shows the whole
+// frame at the new scale.
+TEST_F(WindowTest, ASurfaceThatFailsToResizeIsAskedAgainBeforeAnyPresent) {
+  auto w = open(options());
+  ASSERT_TRUE(w);
+  const std::size_t presents = window->surface->presents.size();
+  window->surface->refuse_resize = true;
+  w->set_zoom(2.0f);
+  EXPECT_EQ(probe->scales.back(), 2.0f);
+  EXPECT_EQ(window->resizes, (std::vector<std::pair<double, double>>{{40, 20}}));
+  EXPECT_FALSE(handler().draw());
+  EXPECT_FALSE(handler().resized({80, 40, 2.0}));
+  EXPECT_FALSE(handler().draw());
+  EXPECT_EQ(window->surface->presents.size(), presents);
+  EXPECT_EQ(probe->renders, 1);  // only the first frame, at open
+
+  window->surface->refuse_resize = false;
+  ASSERT_TRUE(handler().draw());
+  EXPECT_EQ(window->surface->size, (std::pair<std::uint32_t, std::uint32_t>{80, 40}));
+  EXPECT_EQ(window->surface->presents.back(), (std::vector<IRect>{{0, 0, 80, 40}}));
+  EXPECT_EQ(mode(), PresentMode::Damage);
 }
 
 TEST_F(WindowTest, BusyCallbacksAreDeferredToTheNextTimer) {
