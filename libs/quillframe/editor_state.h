@@ -55,7 +55,6 @@ std::string svg_id(const Control& control);
 class ViewCursor {
  public:
   ViewCursor() = default;
-  bool attached() const { return at_ != nullptr; }
 
  private:
   friend class EditorState;
@@ -206,7 +205,6 @@ class EditorState {
   const std::vector<std::uint16_t>& pages() const { return pages_; }
   const std::shared_ptr<Clipboard>& clipboard() const { return clipboard_; }
   const Layout& layout() const { return layout_; }
-  std::uint64_t engine_cursor() const { return engine_cursor_; }
   const theme::Theme& theme() const { return theme_; }
   // The window's clock (ms) at the latest tick or input event.
   double now() const { return now_; }
