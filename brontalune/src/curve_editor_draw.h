@@ -35,11 +35,11 @@ using quillframe_core::paint::Transform;
 // One oscillator's part of a display frame.
 struct Live {
   using Samples = std::array<float, brontalune_engine::bridge::CurveFrame::kSamples>;
-  Samples samples{};                               // one cycle of the newest voice's curve
-  std::vector<std::pair<float, float>> positions;  // its handles as (u, Y value)
+  Samples samples{};                                  // one cycle of the newest voice's curve
+  std::vector<std::pair<float, float>> positions;     // its handles as (u, Y value)
   std::optional<std::pair<Samples, Samples>> spread;  // the stack's end curves
-  float morph = 0;                                     // the live morph position
-  bool active = false;                                 // the newest voice is sounding
+  float morph = 0;                                    // the live morph position
+  bool active = false;                                // the newest voice is sounding
 };
 
 // The View as the widget last saw it.

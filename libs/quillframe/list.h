@@ -83,8 +83,9 @@ std::size_t rows_fitting(float room, std::size_t rows);
 // How a menu opens against the rectangle it belongs to, its anchor (a point
 // is an empty rectangle). Below the anchor when at least as much room is
 // there as above, or when `worth_below` of its rows (all, when it has fewer)
-// fit there; above otherwise; on either side with the rows that fit there. A menu that keeps its rows opens
-// below only when all of them fit, else above, never past the frame's top.
+// fit there; above otherwise; on either side with the rows that fit there.
+// A menu that keeps its rows opens below only when all of them fit, else
+// above, never past the frame's top.
 struct MenuFit {
   float gap = 0;  // between the anchor and the menu
   std::size_t worth_below = 0;
