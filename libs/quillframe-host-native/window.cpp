@@ -18,10 +18,8 @@ using quillframe_base::err;
 
 namespace {
 
-std::optional<Pixmap> make_pixmap(std::uint32_t w, std::uint32_t h) { return Pixmap::create(w, h); }
-
 Pixmap one_by_one() {
-  auto p = make_pixmap(1, 1);
+  auto p = Pixmap::create(1, 1);
   check(p.has_value(), "1x1");
   return std::move(*p);
 }
@@ -90,7 +88,7 @@ Status Inner::apply_scale() {
   translator_.set_scale(s, host_scale_ * shell_scale_);
   view_->set_scale(static_cast<float>(s));
   const auto [w, h] = view_->frame_size();
-  auto pixmap = w > 0 && h > 0 ? make_pixmap(w, h) : std::nullopt;
+  auto pixmap = w > 0 && h > 0 ? Pixmap::create(w, h) : std::nullopt;
   check(pixmap.has_value(), "non-empty editor");
   pixmap_ = std::move(*pixmap);
   presenter_sized_ = false;
