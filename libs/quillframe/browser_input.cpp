@@ -19,7 +19,7 @@ using quillframe_core::input::RawEvent;
 
 namespace {
 
-std::string quoted(std::string_view name) { return "\u201C" + std::string(name) + "\u201D"; }
+using quillframe::presets::quoted;
 
 std::optional<Rect> intersect(const Rect& a, const Rect& b) {
   const float l = num::max(a.x, b.x), t = num::max(a.y, b.y);

@@ -21,7 +21,7 @@ using quillframe_base::Status;
 
 namespace {
 
-std::string quoted(std::string_view name) { return "\u201C" + std::string(name) + "\u201D"; }
+using quillframe::presets::quoted;
 
 Place user_of(const std::optional<std::string>& folder) { return Place::user(folder); }
 

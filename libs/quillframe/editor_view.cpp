@@ -13,6 +13,7 @@
 #include "quillframe/live_meter.h"
 #include "quillframe/live_scope.h"
 #include "quillframe/presets.h"
+#include "quillframe/store.h"
 #include "quillframe/tooltip.h"
 #include "quillframe/widget_drawn.h"
 
@@ -39,8 +40,7 @@ Rect panel_rect(const SharedPanel& panel) {
   return held ? (**held)->rect() : Rect{};
 }
 
-// "“name”" in curly quotes.
-std::string quoted(std::string_view name) { return "\u201c" + std::string(name) + "\u201d"; }
+using quillframe::presets::quoted;
 
 CursorShape kind_cursor(ControlKind::Tag tag) {
   switch (tag) {

@@ -34,7 +34,7 @@ std::string_view trim_end(std::string_view text) {
   return text.substr(0, static_cast<std::size_t>(t.data() - text.data()) + t.size());
 }
 
-std::string quoted(std::string_view s) { return "\u201C" + std::string(s) + "\u201D"; }
+using quillframe::presets::quoted;
 
 // A section line's inside (between the brackets), or none for other lines.
 std::optional<std::string_view> section_inside(std::string_view line) {

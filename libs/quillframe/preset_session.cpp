@@ -9,6 +9,7 @@
 #include "quillframe/library.h"
 #include "quillframe/preset_io.h"
 #include "quillframe/presets.h"
+#include "quillframe/store.h"
 #include "quillframe/uniform.h"
 
 namespace quillframe::editor {
@@ -25,7 +26,7 @@ using quillframe_model::model::Origin;
 
 namespace {
 
-std::string quoted(std::string_view name) { return "\u201C" + std::string(name) + "\u201D"; }
+using quillframe::presets::quoted;
 
 struct Entry {
   presets::Place place;

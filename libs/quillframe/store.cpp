@@ -94,10 +94,11 @@ Status relocate(PresetStore& store, const PresetPath& from, const PresetPath& to
   return store.remove(from);
 }
 
+std::string quoted(std::string_view name) { return "\u201C" + std::string(name) + "\u201D"; }
+
 Result<std::string> read_text(const PresetStore& store, const PresetPath& path) {
   if (auto text = store.read(path)) return std::move(*text);
-  const std::string quoted = "\u201C" + path.name + "\u201D";
-  return err(quoted + (store.exists(path) ? " can't be read" : " has gone"));
+  return err(quoted(path.name) + (store.exists(path) ? " can't be read" : " has gone"));
 }
 
 std::optional<std::string> PresetStore::problem() const { return std::nullopt; }

@@ -78,6 +78,9 @@ void sort_names(std::vector<std::string>& names);
 // Moves one preset through the store's exists, read, write and remove.
 Status relocate(PresetStore& store, const PresetPath& from, const PresetPath& to);
 
+// A preset, folder or file name as the messages show it: in curly quotes.
+std::string quoted(std::string_view name);
+
 // The preset's text, or what to tell the user instead: "“{name}” has gone"
 // when the store holds no such preset, "“{name}” can't be read" when it holds
 // one whose text it cannot read.
