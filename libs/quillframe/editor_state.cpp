@@ -97,8 +97,8 @@ void EditorState::compact_log() {
 ViewCursor EditorState::attach_view() {
   std::uint64_t skipped = view_cursor();
   const auto runs = model_.log().read(skipped);
-  for (const auto* run : {&runs.first, &runs.second})
-    for (const LogEvent& e : *run) check(e.param < controls_of_.size(), "logged parameter outside the table");
+  for (std::size_t i = 0; i < runs.size(); ++i)
+    check(runs[i].param < controls_of_.size(), "logged parameter outside the table");
   ViewCursor cursor;
   cursor.at_ = std::make_shared<std::uint64_t>(skipped);
   view_cursors_.push_back(cursor.at_);

@@ -167,9 +167,8 @@ class EditorState {
   bool view_changes(ViewCursor& cursor, F&& f) const {
     if (!cursor.at_) return false;
     const auto runs = model_.log().read(*cursor.at_);
-    for (const auto& e : runs.first) f(e);
-    for (const auto& e : runs.second) f(e);
-    return !runs.first.empty() || !runs.second.empty();
+    for (std::size_t i = 0; i < runs.size(); ++i) f(runs[i]);
+    return !runs.empty();
   }
   bool has_view_changes(const ViewCursor& cursor) const {
     return cursor.at_ && *cursor.at_ != model_.log().end();
