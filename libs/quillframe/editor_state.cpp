@@ -54,7 +54,7 @@ EditorState::EditorState(const Layout& layout, std::span<const ParamSpec> specs,
       layout_(layout) {
   const std::size_t count = controller_.bindings.size();
   check(count == layout_.controls.size(), "one binding per control is required (" + std::to_string(count) +
-                                             " bindings, " + std::to_string(layout_.controls.size()) + " controls)");
+                                          " bindings, " + std::to_string(layout_.controls.size()) + " controls)");
   check(link_ != nullptr, "the editor state needs an engine link");
 
   for (const auto& control : layout_.controls) {
