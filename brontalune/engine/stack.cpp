@@ -203,16 +203,16 @@ bool Stack::tick(const TickContext& ctx, std::array<DisplayLane, kOscillators>* 
     walks[o].step(rates);
     drift[o].step(rates);
     Compile& c = pending[o];
-    c.a = walks[o].apply(op.a, op.walk_a, walk::Side::A);
-    c.b = walks[o].apply(op.b, op.walk_b, walk::Side::B);
+    const auto points = static_cast<unsigned>(op.points > curve::kMaxInnerPoints ? curve::kMaxInnerPoints : op.points);
+    c.points = points;
+    c.a = walks[o].apply(op.a, op.walk_a, walk::Side::A, points);
+    c.b = walks[o].apply(op.b, op.walk_b, walk::Side::B, points);
     Curve& a = c.a;
     Curve& b = c.b;
     if (op.closed) {
       a.ys[curve::kPoints - 1] = a.ys[0];
       b.ys[curve::kPoints - 1] = b.ys[0];
     }
-    const auto points = static_cast<unsigned>(op.points > curve::kMaxInnerPoints ? curve::kMaxInnerPoints : op.points);
-    c.points = points;
 
     const float base = op.morph.base(mod.level, ctx.lfo2);
     const float pitch = static_cast<float>(op.octave * 1200) + static_cast<float>(op.semi * 100) + op.fine +
