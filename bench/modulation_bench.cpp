@@ -15,9 +15,13 @@ constexpr float kDt = 64.0f / 48000.0f;
 
 void BM_WalkStep(benchmark::State& state) {
   std::uint64_t g = walk::mix(1, 1);
-  walk::Walk w;
-  w.start(g);
-  for (auto _ : state) benchmark::DoNotOptimize(w.step(g, 0.7f * kDt));
+  walk::Walks<1> w;
+  std::array<float, 1> value{};
+  w.start(0, g);
+  for (auto _ : state) {
+    w.step(g, {0.7f * kDt}, value);
+    benchmark::DoNotOptimize(value);
+  }
 }
 BENCHMARK(BM_WalkStep);
 

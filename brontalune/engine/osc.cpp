@@ -76,7 +76,8 @@ Oscillator::Oscillator(const curve::LaneParams& lane, std::uint32_t phase)
 }
 
 void Oscillator::prepare_glides() {
-  for (std::size_t k = 0; k < curve::kSegments; ++k) {
+  const std::size_t used = used_segments();
+  for (std::size_t k = 0; k < used; ++k) {
     const Taps from = {from_.value_jumps[k], from_.slope_jumps[k], from_.curvature_jumps[k], 0.0f};
     const Taps to = {to_.value_jumps[k], to_.slope_jumps[k], to_.curvature_jumps[k], 0.0f};
     from_jumps_[k] = from;
@@ -100,7 +101,8 @@ void Oscillator::set(const curve::LaneParams& lane, std::int64_t steps) {
   }
   steps_ = steps < 1 ? 1 : steps;
   counter_ = 0;
-  for (std::size_t k = 0; k < curve::kSegments; ++k) {
+  const std::size_t used = used_segments();
+  for (std::size_t k = 0; k < used; ++k) {
     const std::int64_t from = from_.starts[k];
     const std::int64_t to = to_.starts[k];
     boundary_positions_[k] = from * 65536;

@@ -86,7 +86,9 @@ class Oscillator {
   curve::LaneParams to_;
   // What the sample loop blends, laid out for it: per segment the starting
   // jumps (value, slope, curvature, 0) and to_ - from_ of jumps,
-  // coefficients and mean, worked out whenever the lanes change.
+  // coefficients and mean, worked out whenever the lanes change. Here and in
+  // the boundaries only the segments of the lanes (used_segments) are kept
+  // up to date; the sample loop reads no others.
   std::array<Taps, curve::kSegments> from_jumps_{};
   std::array<Taps, curve::kSegments> jump_glides_{};
   std::array<Taps, curve::kSegments> coefficient_glides_{};
@@ -99,6 +101,10 @@ class Oscillator {
   std::uint64_t segment_ = 0;
   std::array<float, 4> delay_{};  // pending outputs due in 0, 1, 2, 3 samples
 
+  // The lanes' segment count (from_ and to_ have the same), 1..7.
+  std::size_t used_segments() const {
+    return to_.count < 1 ? 1 : (to_.count > curve::kSegments ? curve::kSegments : to_.count);
+  }
   void prepare_glides();
 };
 

@@ -1,6 +1,7 @@
 #include "brontalune/engine/stack.h"
 
 #include <cmath>
+#include <limits>
 
 #include "quillframe-base/numeric.h"
 
@@ -195,6 +196,10 @@ bool Stack::tick(const TickContext& ctx, std::array<DisplayLane, kOscillators>* 
       break;
   }
 
+  if (!(ctx.sample_rate == increment_rate)) {
+    for (auto& row : increment_cents) row.fill(std::numeric_limits<float>::quiet_NaN());
+    increment_rate = ctx.sample_rate;
+  }
   for (std::size_t o = 0; o < kOscillators; ++o) {
     const OscPatch& op = p.osc[o];
     gains[o].push(velocity_gain * amp.level * member_scale * op.level);
@@ -203,16 +208,16 @@ bool Stack::tick(const TickContext& ctx, std::array<DisplayLane, kOscillators>* 
     walks[o].step(rates);
     drift[o].step(rates);
     Compile& c = pending[o];
-    c.a = walks[o].apply(op.a, op.walk_a, walk::Side::A);
-    c.b = walks[o].apply(op.b, op.walk_b, walk::Side::B);
+    const auto points = static_cast<unsigned>(op.points > curve::kMaxInnerPoints ? curve::kMaxInnerPoints : op.points);
+    c.points = points;
+    c.a = walks[o].apply(op.a, op.walk_a, walk::Side::A, points);
+    c.b = walks[o].apply(op.b, op.walk_b, walk::Side::B, points);
     Curve& a = c.a;
     Curve& b = c.b;
     if (op.closed) {
       a.ys[curve::kPoints - 1] = a.ys[0];
       b.ys[curve::kPoints - 1] = b.ys[0];
     }
-    const auto points = static_cast<unsigned>(op.points > curve::kMaxInnerPoints ? curve::kMaxInnerPoints : op.points);
-    c.points = points;
 
     const float base = op.morph.base(mod.level, ctx.lfo2);
     const float pitch = static_cast<float>(op.octave * 1200) + static_cast<float>(op.semi * 100) + op.fine +
@@ -222,9 +227,12 @@ bool Stack::tick(const TickContext& ctx, std::array<DisplayLane, kOscillators>* 
     for (std::size_t k = 0; k < members; ++k) {
       const float cents = p.stack_detune * positions[k] + pitch + ctx.vibrato * lfo1_out[k] +
                           p.mod_env_pitch * 100.0f * mod.level + p.drift * drift[o].values[k];
-      const double inc = 440.0 * std::exp2(static_cast<double>(cents) / 1200.0) /
-                         static_cast<double>(ctx.sample_rate) * kCycle;
-      increments[o][k] = num::sat_cast<std::uint32_t>(num::clamp(inc, 0.0, kMaxIncrement));
+      if (!(cents == increment_cents[o][k])) {
+        const double inc = 440.0 * std::exp2(static_cast<double>(cents) / 1200.0) /
+                           static_cast<double>(ctx.sample_rate) * kCycle;
+        increments[o][k] = num::sat_cast<std::uint32_t>(num::clamp(inc, 0.0, kMaxIncrement));
+        increment_cents[o][k] = cents;
+      }
       c.morphs[k] = op.morph.lane(base, lfo1_out[k], op.morph_spread * positions[k]);
 
       const StereoGains g = pan_gains(num::clamp(positions[k] * ctx.stack_pan + op.pan, -1.0f, 1.0f));

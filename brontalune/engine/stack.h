@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "brontalune/engine/curve.h"
 #include "brontalune/engine/envelope.h"
@@ -74,6 +75,11 @@ struct Stack {
   std::array<float, kMembers> positions{};  // -1..1
   PerMember<osc::Oscillator> oscillators{};
   PerMember<std::uint32_t> increments{};
+  // The pitch (cents) and sample rate that each member's increment was last
+  // worked out for: while a member's pitch holds still (no drift, vibrato or
+  // envelope pitch) it keeps its increment. NaN until the first tick.
+  PerMember<float> increment_cents{};
+  float increment_rate = std::numeric_limits<float>::quiet_NaN();
   std::array<walk::VoiceWalks, kOscillators> walks;
   std::array<walk::DriftWalks, kOscillators> drift;
   std::array<lfo::Lfo, kMembers> lfo1;

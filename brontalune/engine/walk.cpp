@@ -45,71 +45,74 @@ std::uint64_t finalize(std::uint64_t z) {
 
 std::uint64_t mix(std::uint64_t a, std::uint64_t b) { return finalize(a ^ (b * kGolden)); }
 
-void Walk::fit() {
-  const float m1 = (p2 - p0) * d1 / (d0 + d1);
-  const float m2 = (p3 - p1) * d1 / (d1 + d2);
+template <std::size_t N>
+void Walks<N>::fit(std::size_t i) {
+  const float m1 = (p2[i] - p0[i]) * d1[i] / (d0[i] + d1[i]);
+  const float m2 = (p3[i] - p1[i]) * d1[i] / (d1[i] + d2[i]);
   const float gain = num::from_bits(kSpanGainBits);
-  c0 = p1 * gain;
-  c1 = m1 * gain;
-  c2 = (3.0f * (p2 - p1) - 2.0f * m1 - m2) * gain;
-  c3 = (2.0f * (p1 - p2) + m1 + m2) * gain;
+  c0[i] = p1[i] * gain;
+  c1[i] = m1 * gain;
+  c2[i] = (3.0f * (p2[i] - p1[i]) - 2.0f * m1 - m2) * gain;
+  c3[i] = (2.0f * (p1[i] - p2[i]) + m1 + m2) * gain;
 }
 
-void Walk::start(std::uint64_t& g) {
-  p0 = knot(g);
-  p1 = knot(g);
-  p2 = knot(g);
-  p3 = knot(g);
+template <std::size_t N>
+void Walks<N>::start(std::size_t i, std::uint64_t& g) {
+  p0[i] = knot(g);
+  p1[i] = knot(g);
+  p2[i] = knot(g);
+  p3[i] = knot(g);
   // Length-weighted current span: its square is uniform over 0.25..2.25.
-  d1 = std::sqrt(static_cast<float>(uniform(g)) + 1.0f + 0.25f);
-  d0 = span(g);
-  d2 = span(g);
-  x = (static_cast<float>(uniform(g)) + 1.0f) * 0.5f;
-  fit();
+  d1[i] = std::sqrt(static_cast<float>(uniform(g)) + 1.0f + 0.25f);
+  d0[i] = span(g);
+  d2[i] = span(g);
+  x[i] = (static_cast<float>(uniform(g)) + 1.0f) * 0.5f;
+  fit(i);
 }
 
-float Walk::step(std::uint64_t& g, float rate) {
-  advance(rate);
-  if (x >= 1.0f) shift(g);
-  return value();
+template <std::size_t N>
+void Walks<N>::step(std::uint64_t& g, const std::array<float, N>& rates, std::array<float, N>& values) {
+  // Advancing draws nothing, so all walks advance first and the few that
+  // pass the end of their span shift after, in index order: the draws come
+  // in the same order as walk by walk.
+  unsigned passed = 0;
+  for (std::size_t i = 0; i < N; ++i) {
+    const float rate = rates[i] - rates[i] == 0.0f ? rates[i] : 0.0f;
+    x[i] = x[i] + rate / d1[i];
+    passed |= x[i] >= 1.0f ? 1u : 0u;
+  }
+  if (passed != 0) {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (x[i] >= 1.0f) shift(i, g);
+    }
+  }
+  for (std::size_t i = 0; i < N; ++i) values[i] = value(i);
 }
 
-void Walk::shift(std::uint64_t& g) {
+template <std::size_t N>
+void Walks<N>::shift(std::size_t i, std::uint64_t& g) {
   int shifts = 0;
-  while (x >= 1.0f) {
+  while (x[i] >= 1.0f) {
     if (shifts == kMaxShifts) {
-      x = 0.0f;
+      x[i] = 0.0f;
       break;
     }
-    x = (x - 1.0f) * d1 / d2;
-    p0 = p1;
-    p1 = p2;
-    p2 = p3;
-    p3 = knot(g);
-    d0 = d1;
-    d1 = d2;
-    d2 = span(g);
+    x[i] = (x[i] - 1.0f) * d1[i] / d2[i];
+    p0[i] = p1[i];
+    p1[i] = p2[i];
+    p2[i] = p3[i];
+    p3[i] = knot(g);
+    d0[i] = d1[i];
+    d1[i] = d2[i];
+    d2[i] = span(g);
     ++shifts;
   }
-  if (shifts > 0) fit();
+  if (shifts > 0) fit(i);
 }
 
-namespace {
-
-// Walk::step on every walk in index order, from one generator: all walks
-// advance first, which draws nothing, and the few that pass the end of
-// their span then shift in index order, so the draws come in the same order.
-template <std::size_t N>
-void step_all(std::array<Walk, N>& walks, std::array<float, N>& values, std::uint64_t& g, const float* rates,
-              std::size_t rate_stride) {
-  for (std::size_t i = 0; i < N; ++i) walks[i].advance(rates[i * rate_stride]);
-  for (std::size_t i = 0; i < N; ++i) {
-    if (walks[i].x >= 1.0f) walks[i].shift(g);
-    values[i] = walks[i].value();
-  }
-}
-
-}  // namespace
+template struct Walks<1>;
+template struct Walks<kVoiceWalks>;
+template struct Walks<kDriftWalks>;
 
 WalkRates::WalkRates()
     : rate(std::numeric_limits<float>::quiet_NaN()), dt(std::numeric_limits<float>::quiet_NaN()) {
@@ -145,24 +148,28 @@ VoiceWalks::VoiceWalks(std::uint64_t seed, std::uint64_t slot) : generator(mix(s
 
 void VoiceWalks::start() {
   for (std::size_t i = 0; i < kVoiceWalks; ++i) {
-    walks[i].start(generator);
-    values[i] = walks[i].value();
+    walks.start(i, generator);
+    values[i] = walks.value(i);
   }
 }
 
-void VoiceWalks::step(const WalkRates& rates) { step_all(walks, values, generator, rates.rates.data(), 1); }
+void VoiceWalks::step(const WalkRates& rates) { walks.step(generator, rates.rates, values); }
 
-curve::Curve VoiceWalks::apply(const curve::Curve& c, const WalkDepths& depths, Side side) const {
+curve::Curve VoiceWalks::apply(const curve::Curve& c, const WalkDepths& depths, Side side, unsigned points) const {
   const std::size_t b = side == Side::A ? 0 : 15;
+  // Segments 0..used and points 0..used and End, as the compiler reads them.
+  const std::size_t used = points < curve::kMaxInnerPoints ? points : curve::kMaxInnerPoints;
   curve::Curve out = c;
-  for (std::size_t j = 0; j < curve::kSegments; ++j) {
+  for (std::size_t j = 0; j <= used; ++j) {
     if (depths.segments[j] != 0.0f) out.weights[j] = out.weights[j] * std::exp(depths.segments[j] * values[b + j]);
   }
-  for (std::size_t k = 0; k < curve::kPoints; ++k) {
+  const auto move = [&](std::size_t k) {
     if (depths.points[k] != 0.0f) {
       out.ys[k] = num::clamp(out.ys[k] + depths.points[k] * values[b + curve::kSegments + k], -1.0f, 1.0f);
     }
-  }
+  };
+  for (std::size_t k = 0; k <= used; ++k) move(k);
+  move(curve::kPoints - 1);
   return out;
 }
 
@@ -171,11 +178,15 @@ DriftWalks::DriftWalks(std::uint64_t seed, std::uint64_t slot)
 
 void DriftWalks::start() {
   for (std::size_t k = 0; k < kDriftWalks; ++k) {
-    walks[k].start(generator);
-    values[k] = walks[k].value();
+    walks.start(k, generator);
+    values[k] = walks.value(k);
   }
 }
 
-void DriftWalks::step(const WalkRates& rates) { step_all(walks, values, generator, &rates.base, 0); }
+void DriftWalks::step(const WalkRates& rates) {
+  std::array<float, kDriftWalks> speeds;
+  speeds.fill(rates.base);
+  walks.step(generator, speeds, values);
+}
 
 }  // namespace brontalune_engine::walk

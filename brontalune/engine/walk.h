@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "brontalune/engine/curve.h"
@@ -45,30 +46,37 @@ std::uint64_t finalize(std::uint64_t z);
 // A generator state from a seed and a slot number.
 std::uint64_t mix(std::uint64_t a, std::uint64_t b);
 
-// One smooth random function of time: knots (sums of three uniforms, spread
-// -3..3 with variance 1) at random spacing, joined by a cubic Hermite spline.
-// The current span runs from p1 to p2; x is the position in it, 0..1.
-struct Walk {
-  float p0 = 0, p1 = 0, p2 = 0, p3 = 0;
-  float c0 = 0, c1 = 0, c2 = 0, c3 = 0;
-  float d0 = 1, d1 = 1, d2 = 1;
-  float x = 0;
+// N smooth random functions of time, one per index. Each has knots (sums of
+// three uniforms, spread -3..3 with variance 1) at random spacing, joined by
+// a cubic Hermite spline; its current span runs from p1 to p2 and x is the
+// position in it, 0..1. The walks are held in columns, one array per field,
+// so that a tick's advance and evaluation are plain loops over all of them
+// that the compiler vectorizes; the knot shifts, which draw from the
+// generator, run walk by walk in index order.
+template <std::size_t N>
+struct Walks {
+  std::array<float, N> p0{}, p1{}, p2{}, p3{};
+  std::array<float, N> c0{}, c1{}, c2{}, c3{};
+  std::array<float, N> d0 = ones(), d1 = ones(), d2 = ones();
+  std::array<float, N> x{};
 
-  // Draws a fresh walk in its steady state (16 draws).
-  void start(std::uint64_t& generator);
-  // Advances by rate / d1 (rate in spans per tick) and returns the value.
-  float step(std::uint64_t& generator, float rate);
-  float value() const { return ((c3 * x + c2) * x + c1) * x + c0; }
-  // The two halves of step: x moves by rate / d1 (a rate that is not
-  // finite counts as 0); then, while x >= 1, the knots shift on.
-  void advance(float rate) {
-    if (!(rate - rate == 0.0f)) rate = 0.0f;  // not finite
-    x = x + rate / d1;
-  }
-  void shift(std::uint64_t& generator);
+  // Draws walk i afresh in its steady state (16 draws).
+  void start(std::size_t i, std::uint64_t& generator);
+  // Every walk i advances by rates[i] / d1 (rates in spans per tick; a rate
+  // that is not finite counts as 0); then, in index order, each walk that
+  // has passed the end of its span shifts its knots on, drawing from
+  // `generator`; values[i] is then walk i's value.
+  void step(std::uint64_t& generator, const std::array<float, N>& rates, std::array<float, N>& values);
+  float value(std::size_t i) const { return ((c3[i] * x[i] + c2[i]) * x[i] + c1[i]) * x[i] + c0[i]; }
 
  private:
-  void fit();
+  static constexpr std::array<float, N> ones() {
+    std::array<float, N> a{};
+    a.fill(1.0f);
+    return a;
+  }
+  void shift(std::size_t i, std::uint64_t& generator);
+  void fit(std::size_t i);
 };
 
 inline constexpr std::size_t kVoiceWalks = 30;
@@ -94,7 +102,7 @@ struct WalkRates {
 // The 30 walks of one oscillator of one voice slot, sharing one generator.
 // Side A: walks 0..6 on segments 1..7, 7..14 on Start Y .. End Y; side B: +15.
 struct VoiceWalks {
-  std::array<Walk, kVoiceWalks> walks{};
+  Walks<kVoiceWalks> walks{};
   std::array<float, kVoiceWalks> values{};
   std::uint64_t generator;
 
@@ -102,15 +110,17 @@ struct VoiceWalks {
   VoiceWalks(std::uint64_t seed, std::uint64_t slot);
   void start();
   void step(const WalkRates& rates);
-  // The curve with its walks applied: weights scaled by e^(depth * value),
-  // heights moved by depth * value and kept in -1..1. A depth of 0 leaves the
-  // value exactly as drawn.
-  curve::Curve apply(const curve::Curve& curve, const WalkDepths& depths, Side side) const;
+  // The curve with its walks applied where a curve of `points` inner points
+  // (6 at most) reads it: the weights of its segments scaled by
+  // e^(depth * value), the heights of its start, inner points and end moved
+  // by depth * value and kept in -1..1. A depth of 0, and every segment and
+  // point past the used ones, leaves the value exactly as drawn.
+  curve::Curve apply(const curve::Curve& curve, const WalkDepths& depths, Side side, unsigned points) const;
 };
 
 // The pitch-drift walks of one oscillator of one slot; walk k drives member k.
 struct DriftWalks {
-  std::array<Walk, kDriftWalks> walks{};
+  Walks<kDriftWalks> walks{};
   std::array<float, kDriftWalks> values{};
   std::uint64_t generator;
 

@@ -112,6 +112,20 @@ TEST(Synth, TuningAndBend) {
   }
 }
 
+// A held member keeps its increment while its pitch holds still, and takes
+// the new one at the first tick after the pitch moves.
+TEST(Synth, HeldNoteFollowsPitchChangesTickByTick) {
+  Synth synth(neutral_patch(), kRate);
+  synth.note_on(69, 1.0f);
+  const double up2 = std::pow(2.0, 2.0 / 12.0);
+  for (const float bend : {0.0f, 0.0f, 1.0f, 1.0f, 0.0f, -1.0f}) {
+    synth.set_bend(bend);
+    render(synth, 64);
+    const double hz = synth.stack(0).increments[0][0] * static_cast<double>(kRate) / 4294967296.0;
+    EXPECT_NEAR(hz, bend == 0.0f ? 440.0 : (bend > 0.0f ? 440.0 * up2 : 440.0 / up2), 1e-3) << bend;
+  }
+}
+
 TEST(Synth, WheelVibratoFollowsTheSmoothedWheel) {
   Patch patch = neutral_patch();
   patch.wheel_vibrato = 100.0f;

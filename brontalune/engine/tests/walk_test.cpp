@@ -85,20 +85,22 @@ TEST(Walk, IdleWalksAreZeroAndRateZeroFreezes) {
 
 TEST(Walk, FastRatesShiftSeveralKnotsAndStayBounded) {
   std::uint64_t g = mix(9, 1);
-  Walk w;
-  w.start(g);
+  Walks<1> w;
+  std::array<float, 1> v{};
+  w.start(0, g);
   for (int t = 0; t < 2000; ++t) {
-    const float v = w.step(g, 3.7f);
-    ASSERT_LT(w.x, 1.0f);
-    ASSERT_GE(w.x, 0.0f);
+    w.step(g, {3.7f}, v);
+    ASSERT_LT(w.x[0], 1.0f);
+    ASSERT_GE(w.x[0], 0.0f);
     // Knots are sums of three uniforms; the Hermite span stays near them.
-    ASSERT_LT(std::fabs(v), 6.0f);
+    ASSERT_LT(std::fabs(v[0]), 6.0f);
   }
   // A non-finite or absurd rate must not hang the audio thread.
-  w.step(g, INFINITY);
-  w.step(g, 1e30f);
-  EXPECT_TRUE(std::isfinite(w.step(g, NAN)));
-  EXPECT_LT(w.x, 1.0f);
+  w.step(g, {INFINITY}, v);
+  w.step(g, {1e30f}, v);
+  w.step(g, {NAN}, v);
+  EXPECT_TRUE(std::isfinite(v[0]));
+  EXPECT_LT(w.x[0], 1.0f);
 }
 
 TEST(Walk, ApplyScalesWeightsAndKeepsPointsInRange) {
@@ -107,6 +109,7 @@ TEST(Walk, ApplyScalesWeightsAndKeepsPointsInRange) {
   Curve c;
   c.ys[3] = 0.99f;
   c.ys[5] = -0.99f;
+  c.ys[7] = 0.5f;
   WalkDepths depths;
   depths.segments.fill(1.0f);
   depths.points.fill(0.5f);
@@ -117,7 +120,7 @@ TEST(Walk, ApplyScalesWeightsAndKeepsPointsInRange) {
   for (int t = 0; t < 500; ++t) {
     v.step(rates);
     for (Side side : {Side::A, Side::B}) {
-      const Curve out = v.apply(c, depths, side);
+      const Curve out = v.apply(c, depths, side, 6);
       const std::size_t b = side == Side::A ? 0 : 15;
       for (std::size_t k = 0; k < 8; ++k) {
         ASSERT_GE(out.ys[k], -1.0f);
@@ -130,7 +133,17 @@ TEST(Walk, ApplyScalesWeightsAndKeepsPointsInRange) {
     }
   }
   // Depth 0 everywhere returns the curve bit for bit.
-  EXPECT_TRUE(v.apply(c, WalkDepths{}, Side::B).eq(c));
+  EXPECT_TRUE(v.apply(c, WalkDepths{}, Side::B, 6).eq(c));
+
+  // With one inner point only segments 0 and 1 and the start, point 1 and
+  // the end walk (as with all six); the rest stays as drawn.
+  for (Side side : {Side::A, Side::B}) {
+    const Curve all = v.apply(c, depths, side, 6);
+    const Curve used = v.apply(c, depths, side, 1);
+    for (std::size_t k = 0; k < 7; ++k) EXPECT_EQ(used.weights[k], k < 2 ? all.weights[k] : c.weights[k]) << k;
+    for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(used.ys[k], k < 2 || k == 7 ? all.ys[k] : c.ys[k]) << k;
+    EXPECT_NE(used.ys[7], c.ys[7]);
+  }
 }
 
 TEST(Walk, RatesRescaleWithoutReshuffleAndReshuffleOnNewSeed) {
