@@ -75,40 +75,65 @@ Oscillator::Oscillator(const curve::LaneParams& lane, std::uint32_t phase)
   prepare_glides();
 }
 
-void Oscillator::prepare_glides() {
-  const std::size_t used = used_segments();
+__attribute__((always_inline)) inline void Kernel::prepare_glides(Oscillator& o) {
+  const std::size_t used = o.used_segments();
   for (std::size_t k = 0; k < used; ++k) {
-    const Taps from = {from_.value_jumps[k], from_.slope_jumps[k], from_.curvature_jumps[k], 0.0f};
-    const Taps to = {to_.value_jumps[k], to_.slope_jumps[k], to_.curvature_jumps[k], 0.0f};
-    from_jumps_[k] = from;
-    jump_glides_[k] = to - from;
+    const Taps from = {o.from_.value_jumps[k], o.from_.slope_jumps[k], o.from_.curvature_jumps[k], 0.0f};
+    const Taps to = {o.to_.value_jumps[k], o.to_.slope_jumps[k], o.to_.curvature_jumps[k], 0.0f};
+    o.from_jumps_[k] = from;
+    o.jump_glides_[k] = to - from;
     Taps cf, ct;
-    __builtin_memcpy(&cf, from_.coefficients[k].data(), sizeof cf);
-    __builtin_memcpy(&ct, to_.coefficients[k].data(), sizeof ct);
-    coefficient_glides_[k] = ct - cf;
+    __builtin_memcpy(&cf, o.from_.coefficients[k].data(), sizeof cf);
+    __builtin_memcpy(&ct, o.to_.coefficients[k].data(), sizeof ct);
+    o.coefficient_glides_[k] = ct - cf;
   }
-  mean_glide_ = to_.mean - from_.mean;
+  o.mean_glide_ = o.to_.mean - o.from_.mean;
 }
 
-void Oscillator::set(const curve::LaneParams& lane, std::int64_t steps) {
-  from_ = to_;
-  to_ = lane;
-  if (to_.count != from_.count) {
+void Oscillator::prepare_glides() { Kernel::prepare_glides(*this); }
+
+__attribute__((always_inline)) inline void Kernel::set(Oscillator& o, const curve::LaneParams& lane,
+                                                       std::int64_t steps) {
+  o.from_ = o.to_;
+  o.to_ = lane;
+  if (o.to_.count != o.from_.count) {
     // A new segment count cannot glide: boundaries and coefficients switch
     // together, and the phase is placed in the new lane's segments.
-    from_ = lane;
-    segment_ = lane.segment_at(static_cast<std::uint32_t>(phase_));
+    o.from_ = lane;
+    o.segment_ = lane.segment_at(static_cast<std::uint32_t>(o.phase_));
   }
-  steps_ = steps < 1 ? 1 : steps;
-  counter_ = 0;
-  const std::size_t used = used_segments();
+  o.steps_ = steps < 1 ? 1 : steps;
+  o.counter_ = 0;
+  const std::size_t used = o.used_segments();
   for (std::size_t k = 0; k < used; ++k) {
-    const std::int64_t from = from_.starts[k];
-    const std::int64_t to = to_.starts[k];
-    boundary_positions_[k] = from * 65536;
-    boundary_steps_[k] = boundary_step(from, to, steps_);
+    const std::int64_t from = o.from_.starts[k];
+    const std::int64_t to = o.to_.starts[k];
+    o.boundary_positions_[k] = from * 65536;
+    o.boundary_steps_[k] = boundary_step(from, to, o.steps_);
   }
-  prepare_glides();
+  prepare_glides(o);
+}
+
+namespace {
+
+void set_plain(Oscillator& o, const curve::LaneParams& lane, std::int64_t steps) { Kernel::set(o, lane, steps); }
+
+#if ORVANE_DSP_VECTOR
+ORVANE_DSP_AVX2 void set_avx2(Oscillator& o, const curve::LaneParams& lane, std::int64_t steps) {
+  Kernel::set(o, lane, steps);
+}
+#endif
+
+}  // namespace
+
+void Oscillator::set(const curve::LaneParams& lane, std::int64_t steps) {
+#if ORVANE_DSP_VECTOR
+  if (orvane_dsp::vector::enabled()) {
+    set_avx2(*this, lane, steps);
+    return;
+  }
+#endif
+  set_plain(*this, lane, steps);
 }
 
 // Oscillator::render's loop, compiled twice: for the plain instruction set
@@ -135,7 +160,7 @@ __attribute__((always_inline)) inline void Kernel::render(Oscillator& o, std::ui
     Kernel::cross<kWide>(o, p, counter, u, phase, segment, next, acc);
     const float v = Kernel::naive(o, segment, phase, Kernel::boundary(o, counter, segment), next, u);
     out[i] += acc[0];
-    pending = Kernel::shifted(acc, v);
+    pending = Kernel::shifted<kWide>(acc, v);
   }
   o.counter_ = counter;
   o.phase_ = phase;

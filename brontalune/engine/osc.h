@@ -65,7 +65,7 @@ class Oscillator {
 
   // Glides to `lane` over `steps` samples (at least 1). When the segment
   // count changes the new lane applies at once, boundaries and coefficients
-  // together.
+  // together. Compiled for AVX2 too, where the vector forms are on.
   void set(const curve::LaneParams& lane, std::int64_t steps);
   // Adds n samples to out[0..n) at `increment` phase units per sample
   // (2^32 = one cycle; 0 is treated as 1). The reference that every lane of

@@ -48,6 +48,11 @@ struct Kernel {
   template <bool kWide>
   static void render(Oscillator& o, std::uint32_t increment, float* out, std::size_t n);
 
+  // Oscillator::set and prepare_glides in the instruction set of their
+  // caller (osc.cpp).
+  static void set(Oscillator& o, const curve::LaneParams& lane, std::int64_t steps);
+  static void prepare_glides(Oscillator& o);
+
   static std::uint64_t count(const Oscillator& o) { return o.to_.count; }
 
   // Boundary k at glide sample `counter`, in phase units.
@@ -110,7 +115,17 @@ struct Kernel {
   }
   // After output acc[0]: the entry due in one sample, the one due in two
   // plus the new naive value, the one due in three, and an empty one.
-  static Taps shifted(const Taps& acc, float v) { return Taps{acc[2], acc[3], acc[1] + v, 0.0f}; }
+  // kWide: the same lanes by shuffles (acc[1] + v is lane 1 of acc + v).
+  template <bool kWide>
+  __attribute__((always_inline)) static Taps shifted(const Taps& acc, float v) {
+    if constexpr (kWide) {
+      const Taps sum = acc + Taps{v, v, v, v};
+      const Taps moved = __builtin_shufflevector(acc, sum, 2, 3, 5, 5);
+      return __builtin_shufflevector(moved, Taps{}, 0, 1, 2, 4);
+    } else {
+      return Taps{acc[2], acc[3], acc[1] + v, 0.0f};
+    }
+  }
 
   // The glide counter one sample on, and the blend position u it gives.
   static std::int64_t advance(std::int64_t counter, std::int64_t steps) {
