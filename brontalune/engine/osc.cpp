@@ -66,52 +66,50 @@ KernelTaps kernel_taps(float e) {
 }
 
 Oscillator::Oscillator(const curve::LaneParams& lane, std::uint32_t phase)
-    : from_(lane), to_(lane), phase_(phase), segment_(lane.segment_at(phase)) {
+    : to_(lane), phase_(phase), segment_(lane.segment_at(phase)) {
   for (std::size_t k = 0; k < curve::kSegments; ++k) {
     boundary_positions_[k] = static_cast<std::int64_t>(lane.starts[k]) * 65536;
   }
   const float v = lane.eval(phase) - lane.mean;
   delay_ = {v, v, 0.0f, 0.0f};
-  prepare_glides();
+  Kernel::glide(*this, lane, lane, steps_);
 }
 
-__attribute__((always_inline)) inline void Kernel::prepare_glides(Oscillator& o) {
-  const std::size_t used = o.used_segments();
+__attribute__((always_inline)) inline void Kernel::glide(Oscillator& o, const curve::LaneParams& start,
+                                                         const curve::LaneParams& target, std::int64_t steps) {
+  const std::size_t used = target.count < 1 ? 1 : (target.count > curve::kSegments ? curve::kSegments : target.count);
   for (std::size_t k = 0; k < used; ++k) {
-    const Taps from = {o.from_.value_jumps[k], o.from_.slope_jumps[k], o.from_.curvature_jumps[k], 0.0f};
-    const Taps to = {o.to_.value_jumps[k], o.to_.slope_jumps[k], o.to_.curvature_jumps[k], 0.0f};
-    o.from_jumps_[k] = from;
-    o.jump_glides_[k] = to - from;
+    const std::int64_t from = start.starts[k];
+    o.boundary_positions_[k] = from * 65536;
+    o.boundary_steps_[k] = boundary_step(from, target.starts[k], steps);
     Taps cf, ct;
-    __builtin_memcpy(&cf, o.from_.coefficients[k].data(), sizeof cf);
-    __builtin_memcpy(&ct, o.to_.coefficients[k].data(), sizeof ct);
+    __builtin_memcpy(&cf, start.coefficients[k].data(), sizeof cf);
+    __builtin_memcpy(&ct, target.coefficients[k].data(), sizeof ct);
+    o.from_coefficients_[k] = cf;
     o.coefficient_glides_[k] = ct - cf;
+    const Taps jf = {start.value_jumps[k], start.slope_jumps[k], start.curvature_jumps[k], 0.0f};
+    const Taps jt = {target.value_jumps[k], target.slope_jumps[k], target.curvature_jumps[k], 0.0f};
+    o.from_jumps_[k] = jf;
+    o.jump_glides_[k] = jt - jf;
   }
-  o.mean_glide_ = o.to_.mean - o.from_.mean;
+  o.from_mean_ = start.mean;
+  o.mean_glide_ = target.mean - start.mean;
 }
-
-void Oscillator::prepare_glides() { Kernel::prepare_glides(*this); }
 
 __attribute__((always_inline)) inline void Kernel::set(Oscillator& o, const curve::LaneParams& lane,
                                                        std::int64_t steps) {
-  o.from_ = o.to_;
-  o.to_ = lane;
-  if (o.to_.count != o.from_.count) {
-    // A new segment count cannot glide: boundaries and coefficients switch
-    // together, and the phase is placed in the new lane's segments.
-    o.from_ = lane;
-    o.segment_ = lane.segment_at(static_cast<std::uint32_t>(o.phase_));
-  }
   o.steps_ = steps < 1 ? 1 : steps;
   o.counter_ = 0;
-  const std::size_t used = o.used_segments();
-  for (std::size_t k = 0; k < used; ++k) {
-    const std::int64_t from = o.from_.starts[k];
-    const std::int64_t to = o.to_.starts[k];
-    o.boundary_positions_[k] = from * 65536;
-    o.boundary_steps_[k] = boundary_step(from, to, o.steps_);
+  if (lane.count != o.to_.count) {
+    // A new segment count cannot glide: boundaries and coefficients switch
+    // together, and the phase is placed in the new lane's segments.
+    o.segment_ = lane.segment_at(static_cast<std::uint32_t>(o.phase_));
+    glide(o, lane, lane, o.steps_);
+  } else {
+    // The glide starts where the last one was going.
+    glide(o, o.to_, lane, o.steps_);
   }
-  prepare_glides(o);
+  o.to_ = lane;
 }
 
 namespace {
