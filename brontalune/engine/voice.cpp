@@ -36,12 +36,20 @@ std::uint32_t running_members(const Stack& stack, std::size_t o) {
 
 namespace {
 
+typedef float F8 __attribute__((vector_size(32)));
+
+inline F8 load8(const float* p) {
+  F8 x;
+  __builtin_memcpy(&x, p, sizeof x);
+  return x;
+}
+inline void store8(float* p, F8 x) { __builtin_memcpy(p, &x, sizeof x); }
+
 // The running members of oscillator o summed member by member onto 0: one
 // member's row is that sum already. Eight samples at a time, each sample
 // 0 + member 0 + member 1 + ... in member order.
 __attribute__((always_inline)) inline const float* sum_members(const Stack& stack, const MemberRows& rows,
                                                                std::size_t o, const Run& run, float* out) {
-  typedef float F8 __attribute__((vector_size(32)));
   const std::size_t n = run.length;
   const std::uint32_t active = running_members(stack, o);
   if (active != 0 && (active & (active - 1)) == 0) {
@@ -55,12 +63,8 @@ __attribute__((always_inline)) inline const float* sum_members(const Stack& stac
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     F8 sum{};
-    for (std::size_t j = 0; j < count; ++j) {
-      F8 x;
-      __builtin_memcpy(&x, member[j] + i, sizeof x);
-      sum += x;
-    }
-    __builtin_memcpy(out + i, &sum, sizeof sum);
+    for (std::size_t j = 0; j < count; ++j) sum += load8(member[j] + i);
+    store8(out + i, sum);
   }
   for (; i < n; ++i) {
     float sum = 0.0f;
@@ -97,19 +101,6 @@ const float* fades(Stack& stack, const Run& run, float* out) {
   }
   return out;
 }
-
-}  // namespace
-
-namespace {
-
-typedef float F8 __attribute__((vector_size(32)));
-
-inline F8 load8(const float* p) {
-  F8 x;
-  __builtin_memcpy(&x, p, sizeof x);
-  return x;
-}
-inline void store8(float* p, F8 x) { __builtin_memcpy(p, &x, sizeof x); }
 
 // The mixes, written once and compiled for the plain instruction set and,
 // where it is compiled in, for AVX2: eight samples at a time in vectors, the
