@@ -66,49 +66,72 @@ KernelTaps kernel_taps(float e) {
 }
 
 Oscillator::Oscillator(const curve::LaneParams& lane, std::uint32_t phase)
-    : from_(lane), to_(lane), phase_(phase), segment_(lane.segment_at(phase)) {
+    : to_(lane), phase_(phase), segment_(lane.segment_at(phase)) {
   for (std::size_t k = 0; k < curve::kSegments; ++k) {
     boundary_positions_[k] = static_cast<std::int64_t>(lane.starts[k]) * 65536;
   }
   const float v = lane.eval(phase) - lane.mean;
   delay_ = {v, v, 0.0f, 0.0f};
-  prepare_glides();
+  Kernel::glide(*this, lane, lane, steps_);
 }
 
-void Oscillator::prepare_glides() {
-  const std::size_t used = used_segments();
+__attribute__((always_inline)) inline void Kernel::glide(Oscillator& o, const curve::LaneParams& start,
+                                                         const curve::LaneParams& target, std::int64_t steps) {
+  const std::size_t used = target.count < 1 ? 1 : (target.count > curve::kSegments ? curve::kSegments : target.count);
   for (std::size_t k = 0; k < used; ++k) {
-    const Taps from = {from_.value_jumps[k], from_.slope_jumps[k], from_.curvature_jumps[k], 0.0f};
-    const Taps to = {to_.value_jumps[k], to_.slope_jumps[k], to_.curvature_jumps[k], 0.0f};
-    from_jumps_[k] = from;
-    jump_glides_[k] = to - from;
+    const std::int64_t from = start.starts[k];
+    o.boundary_positions_[k] = from * 65536;
+    o.boundary_steps_[k] = boundary_step(from, target.starts[k], steps);
     Taps cf, ct;
-    __builtin_memcpy(&cf, from_.coefficients[k].data(), sizeof cf);
-    __builtin_memcpy(&ct, to_.coefficients[k].data(), sizeof ct);
-    coefficient_glides_[k] = ct - cf;
+    __builtin_memcpy(&cf, start.coefficients[k].data(), sizeof cf);
+    __builtin_memcpy(&ct, target.coefficients[k].data(), sizeof ct);
+    o.from_coefficients_[k] = cf;
+    o.coefficient_glides_[k] = ct - cf;
+    const Taps jf = {start.value_jumps[k], start.slope_jumps[k], start.curvature_jumps[k], 0.0f};
+    const Taps jt = {target.value_jumps[k], target.slope_jumps[k], target.curvature_jumps[k], 0.0f};
+    o.from_jumps_[k] = jf;
+    o.jump_glides_[k] = jt - jf;
   }
-  mean_glide_ = to_.mean - from_.mean;
+  o.from_mean_ = start.mean;
+  o.mean_glide_ = target.mean - start.mean;
 }
 
-void Oscillator::set(const curve::LaneParams& lane, std::int64_t steps) {
-  from_ = to_;
-  to_ = lane;
-  if (to_.count != from_.count) {
+__attribute__((always_inline)) inline void Kernel::set(Oscillator& o, const curve::LaneParams& lane,
+                                                       std::int64_t steps) {
+  o.steps_ = steps < 1 ? 1 : steps;
+  o.counter_ = 0;
+  if (lane.count != o.to_.count) {
     // A new segment count cannot glide: boundaries and coefficients switch
     // together, and the phase is placed in the new lane's segments.
-    from_ = lane;
-    segment_ = lane.segment_at(static_cast<std::uint32_t>(phase_));
+    o.segment_ = lane.segment_at(static_cast<std::uint32_t>(o.phase_));
+    glide(o, lane, lane, o.steps_);
+  } else {
+    // The glide starts where the last one was going.
+    glide(o, o.to_, lane, o.steps_);
   }
-  steps_ = steps < 1 ? 1 : steps;
-  counter_ = 0;
-  const std::size_t used = used_segments();
-  for (std::size_t k = 0; k < used; ++k) {
-    const std::int64_t from = from_.starts[k];
-    const std::int64_t to = to_.starts[k];
-    boundary_positions_[k] = from * 65536;
-    boundary_steps_[k] = boundary_step(from, to, steps_);
+  o.to_ = lane;
+}
+
+namespace {
+
+void set_plain(Oscillator& o, const curve::LaneParams& lane, std::int64_t steps) { Kernel::set(o, lane, steps); }
+
+#if ORVANE_DSP_VECTOR
+ORVANE_DSP_AVX2 void set_avx2(Oscillator& o, const curve::LaneParams& lane, std::int64_t steps) {
+  Kernel::set(o, lane, steps);
+}
+#endif
+
+}  // namespace
+
+void Oscillator::set(const curve::LaneParams& lane, std::int64_t steps) {
+#if ORVANE_DSP_VECTOR
+  if (orvane_dsp::vector::enabled()) {
+    set_avx2(*this, lane, steps);
+    return;
   }
-  prepare_glides();
+#endif
+  set_plain(*this, lane, steps);
 }
 
 // Oscillator::render's loop, compiled twice: for the plain instruction set
@@ -135,7 +158,7 @@ __attribute__((always_inline)) inline void Kernel::render(Oscillator& o, std::ui
     Kernel::cross<kWide>(o, p, counter, u, phase, segment, next, acc);
     const float v = Kernel::naive(o, segment, phase, Kernel::boundary(o, counter, segment), next, u);
     out[i] += acc[0];
-    pending = Kernel::shifted(acc, v);
+    pending = Kernel::shifted<kWide>(acc, v);
   }
   o.counter_ = counter;
   o.phase_ = phase;

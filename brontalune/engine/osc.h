@@ -65,7 +65,7 @@ class Oscillator {
 
   // Glides to `lane` over `steps` samples (at least 1). When the segment
   // count changes the new lane applies at once, boundaries and coefficients
-  // together.
+  // together. Compiled for AVX2 too, where the vector forms are on.
   void set(const curve::LaneParams& lane, std::int64_t steps);
   // Adds n samples to out[0..n) at `increment` phase units per sample
   // (2^32 = one cycle; 0 is treated as 1). The reference that every lane of
@@ -82,16 +82,19 @@ class Oscillator {
   // share (osc_kernel.h) read and move the state in place.
   friend struct Kernel;
 
-  curve::LaneParams from_;
+  // The glide's target, and the start of the next glide.
   curve::LaneParams to_;
-  // What the sample loop blends, laid out for it: per segment the starting
-  // jumps (value, slope, curvature, 0) and to_ - from_ of jumps,
-  // coefficients and mean, worked out whenever the lanes change. Here and in
-  // the boundaries only the segments of the lanes (used_segments) are kept
-  // up to date; the sample loop reads no others.
+  // What the sample loop blends, laid out for it: per segment the glide's
+  // starting coefficients and jumps (value, slope, curvature, 0), and how
+  // far each glides (to_ less the start), with the mean alike; worked out
+  // whenever a glide begins. Here and in the boundaries only the segments of
+  // the lanes (used_segments) are kept up to date; the sample loop reads no
+  // others.
+  std::array<Taps, curve::kSegments> from_coefficients_{};
   std::array<Taps, curve::kSegments> from_jumps_{};
-  std::array<Taps, curve::kSegments> jump_glides_{};
   std::array<Taps, curve::kSegments> coefficient_glides_{};
+  std::array<Taps, curve::kSegments> jump_glides_{};
+  float from_mean_ = 0.0f;
   float mean_glide_ = 0.0f;
   std::array<std::int64_t, curve::kSegments> boundary_positions_{};  // 16.16 phase units
   std::array<std::int64_t, curve::kSegments> boundary_steps_{};
@@ -101,11 +104,10 @@ class Oscillator {
   std::uint64_t segment_ = 0;
   std::array<float, 4> delay_{};  // pending outputs due in 0, 1, 2, 3 samples
 
-  // The lanes' segment count (from_ and to_ have the same), 1..7.
+  // The lanes' segment count (the glide's start has the same), 1..7.
   std::size_t used_segments() const {
     return to_.count < 1 ? 1 : (to_.count > curve::kSegments ? curve::kSegments : to_.count);
   }
-  void prepare_glides();
 };
 
 }  // namespace brontalune_engine::osc

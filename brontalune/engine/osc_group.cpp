@@ -110,7 +110,11 @@ void fetch(Segments& d, std::size_t k, const Oscillator& o, const Pitch& p, std:
 // Oscillator::render for the eight lanes at once, line for line: the glide
 // counter, phase, boundaries and naive value in vectors; a lane that
 // crosses a boundary runs the plain form's crossing code (Kernel::cross) on
-// its own state.
+// its own state. kShared: every lane is at the same glide counter of the
+// same glide length (as when all were set at one control tick), so the
+// counter and blend position are counted once and broadcast, the same
+// values each lane would count for itself.
+template <bool kShared>
 ORVANE_DSP_AVX2 void render_run(const Group& g, std::size_t n) {
   alignas(32) double phase_a[kGroupLanes], counter_a[kGroupLanes], steps_a[kGroupLanes], inc_a[kGroupLanes];
   alignas(32) double next_a[kGroupLanes];
@@ -156,10 +160,21 @@ ORVANE_DSP_AVX2 void render_run(const Group& g, std::size_t n) {
   __m256 t0 = _mm256_load_ps(taps_a[0]), t1 = _mm256_load_ps(taps_a[1]);
   __m256 t2 = _mm256_load_ps(taps_a[2]), t3 = _mm256_load_ps(taps_a[3]);
 
+  std::int64_t shared_counter = Kernel::counter(*g.oscillators[0]);
+  const std::int64_t shared_steps = Kernel::steps(*g.oscillators[0]);
+  const float shared_inv_steps = inv_steps_a[0];
   for (std::size_t i = 0; i < n; ++i) {
-    const Halves more = add_pd(counter, one_d);
-    counter = {_mm256_min_pd(more.lo, steps.lo), _mm256_min_pd(more.hi, steps.hi)};
-    const __m256 u = _mm256_mul_ps(to_float(counter), inv_steps);
+    __m256 u;
+    if constexpr (kShared) {
+      shared_counter = Kernel::advance(shared_counter, shared_steps);
+      const __m256d c = _mm256_set1_pd(static_cast<double>(shared_counter));
+      counter = {c, c};
+      u = _mm256_set1_ps(static_cast<float>(shared_counter) * shared_inv_steps);
+    } else {
+      const Halves more = add_pd(counter, one_d);
+      counter = {_mm256_min_pd(more.lo, steps.lo), _mm256_min_pd(more.hi, steps.hi)};
+      u = _mm256_mul_ps(to_float(counter), inv_steps);
+    }
     phase = add_pd(phase, inc);
 
     Halves next = boundary(counter, load_pd(seg.next_step), load_pd(seg.next_position));
@@ -271,10 +286,19 @@ ORVANE_DSP_AVX2 void render_run(const Group& g, std::size_t n) {
 ORVANE_DSP_AVX2 bool render_vector(const Group& group, std::size_t n) {
   if (!orvane_dsp::vector::available()) return false;
   if (group.size == 0) return true;
+  bool shared = true;
+  for (std::size_t k = 1; k < group.size; ++k) {
+    shared = shared && Kernel::counter(*group.oscillators[k]) == Kernel::counter(*group.oscillators[0]) &&
+             Kernel::steps(*group.oscillators[k]) == Kernel::steps(*group.oscillators[0]);
+  }
   Group rest = group;
   for (std::size_t done = 0; done < n; done += kMaxRun) {
     for (std::size_t k = 0; k < group.size; ++k) rest.rows[k] = group.rows[k] + done;
-    render_run(rest, std::min(kMaxRun, n - done));
+    if (shared) {
+      render_run<true>(rest, std::min(kMaxRun, n - done));
+    } else {
+      render_run<false>(rest, std::min(kMaxRun, n - done));
+    }
   }
   return true;
 }

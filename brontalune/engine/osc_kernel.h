@@ -48,6 +48,13 @@ struct Kernel {
   template <bool kWide>
   static void render(Oscillator& o, std::uint32_t increment, float* out, std::size_t n);
 
+  // Oscillator::set in the instruction set of its caller (osc.cpp), and the
+  // glide it begins: from `start` to `target` (which have the same segment
+  // count) over `steps` samples.
+  static void set(Oscillator& o, const curve::LaneParams& lane, std::int64_t steps);
+  static void glide(Oscillator& o, const curve::LaneParams& start, const curve::LaneParams& target,
+                    std::int64_t steps);
+
   static std::uint64_t count(const Oscillator& o) { return o.to_.count; }
 
   // Boundary k at glide sample `counter`, in phase units.
@@ -95,10 +102,8 @@ struct Kernel {
     const std::int64_t span = next - w < 2 ? 1 : next - w;
     const float x =
         quillframe_base::num::clamp(static_cast<float>(phase - w) / static_cast<float>(span), 0.0f, 1.0f);
-    Taps cf;
-    __builtin_memcpy(&cf, o.from_.coefficients[segment].data(), sizeof cf);
-    const Taps c = o.coefficient_glides_[segment] * u + cf;
-    const float mean = o.mean_glide_ * u + o.from_.mean;
+    const Taps c = o.coefficient_glides_[segment] * u + o.from_coefficients_[segment];
+    const float mean = o.mean_glide_ * u + o.from_mean_;
     return ((c[3] * x + c[2]) * x + c[1]) * x + c[0] - mean;
   }
 
@@ -110,7 +115,17 @@ struct Kernel {
   }
   // After output acc[0]: the entry due in one sample, the one due in two
   // plus the new naive value, the one due in three, and an empty one.
-  static Taps shifted(const Taps& acc, float v) { return Taps{acc[2], acc[3], acc[1] + v, 0.0f}; }
+  // kWide: the same lanes by shuffles (acc[1] + v is lane 1 of acc + v).
+  template <bool kWide>
+  __attribute__((always_inline)) static Taps shifted(const Taps& acc, float v) {
+    if constexpr (kWide) {
+      const Taps sum = acc + Taps{v, v, v, v};
+      const Taps moved = __builtin_shufflevector(acc, sum, 2, 3, 5, 5);
+      return __builtin_shufflevector(moved, Taps{}, 0, 1, 2, 4);
+    } else {
+      return Taps{acc[2], acc[3], acc[1] + v, 0.0f};
+    }
+  }
 
   // The glide counter one sample on, and the blend position u it gives.
   static std::int64_t advance(std::int64_t counter, std::int64_t steps) {
@@ -127,11 +142,9 @@ struct Kernel {
   static std::array<float, 4>& delay(Oscillator& o) { return o.delay_; }
   static std::int64_t position(const Oscillator& o, std::uint64_t k) { return o.boundary_positions_[k]; }
   static std::int64_t step(const Oscillator& o, std::uint64_t k) { return o.boundary_steps_[k]; }
-  static const std::array<float, 4>& coefficients(const Oscillator& o, std::uint64_t k) {
-    return o.from_.coefficients[k];
-  }
+  static const Taps& coefficients(const Oscillator& o, std::uint64_t k) { return o.from_coefficients_[k]; }
   static const Taps& coefficient_glide(const Oscillator& o, std::uint64_t k) { return o.coefficient_glides_[k]; }
-  static float mean(const Oscillator& o) { return o.from_.mean; }
+  static float mean(const Oscillator& o) { return o.from_mean_; }
   static float mean_glide(const Oscillator& o) { return o.mean_glide_; }
 };
 

@@ -45,10 +45,9 @@ StereoGains pan_gains(float x);
 // c = v^2 for the exponential curve, v otherwise. A NaN velocity counts as 0.
 float velocity_gain(bool exp_curve, float amount, float velocity);
 
-// The synth's scratch space: oscillator 1 and 2 sums, the fades and the four
-// spread accumulators (L1, R1, L2, R2).
+// The synth's scratch space: oscillator 1 and 2 sums and the fades.
 struct Scratch {
-  enum : std::size_t { kOsc1, kOsc2, kFade, kL1, kR1, kL2, kR2, kCount };
+  enum : std::size_t { kOsc1, kOsc2, kFade, kCount };
   std::array<std::array<float, kControlPeriod>, kCount> buffers{};
   float* operator[](std::size_t i) { return buffers[i].data(); }
 };

@@ -48,9 +48,10 @@ enum class Form { Lanes, Vector, Dispatch };
 
 // Eight reference oscillators against eight copies rendered as a group, over
 // many control periods with new lanes every period, segment counts that
-// differ between lanes and change, glides of other lengths, lanes joining
-// late (the group holds the running ones only), and uneven runs; increments
-// from 0 to just below 2^32.
+// differ between lanes and change, glides of other lengths (lane 2 every
+// third period, so groups meet both one shared glide counter and lanes on
+// counters of their own), lanes joining late (the group holds the running
+// ones only), and uneven runs; increments from 0 to just below 2^32.
 void check_against_oscillators(Form form) {
   Rng rng;
   const std::array<std::uint32_t, 12> pitches = {0u,         1u,          977u,        1u << 20,
