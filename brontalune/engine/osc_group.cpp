@@ -94,16 +94,44 @@ struct alignas(32) Segments {
   float from[4][kGroupLanes], glide[4][kGroupLanes];
 };
 
-// Lane k's entries: the data of segment `segment` of `o`.
-void fetch(Segments& d, std::size_t k, const Oscillator& o, const Pitch& p, std::uint64_t segment) {
-  d.cur_position[k] = static_cast<double>(Kernel::position(o, segment));
-  d.cur_step[k] = static_cast<double>(Kernel::step(o, segment));
+// Lane k alone, as a full-width mask of floats and of doubles.
+struct LaneMask {
+  __m256 f;
+  Halves d;
+};
+
+ORVANE_DSP_AVX2 inline LaneMask lane_mask(std::size_t k) {
+  const __m256i m =
+      _mm256_cmpeq_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(static_cast<int>(k)));
+  return {_mm256_castsi256_ps(m),
+          {_mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(m))),
+           _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(m, 1)))}};
+}
+// Entry k of an array of eight (lane.f or lane.d picks k) set to x.
+ORVANE_DSP_AVX2 inline void put(float* a, const LaneMask& lane, float x) {
+  _mm256_store_ps(a, _mm256_blendv_ps(_mm256_load_ps(a), _mm256_set1_ps(x), lane.f));
+}
+ORVANE_DSP_AVX2 inline void put(double* a, const LaneMask& lane, double x) {
+  const __m256d b = _mm256_set1_pd(x);
+  _mm256_store_pd(a, _mm256_blendv_pd(_mm256_load_pd(a), b, lane.d.lo));
+  _mm256_store_pd(a + 4, _mm256_blendv_pd(_mm256_load_pd(a + 4), b, lane.d.hi));
+}
+
+// Lane k's entries: the data of segment `segment` of `o`, written by
+// blending whole vectors, so that the sample loop's wide loads of them right
+// after a crossing are served from these wide stores (a wide load of narrow
+// stores would wait for them to reach the cache).
+ORVANE_DSP_AVX2 inline void fetch(Segments& d, std::size_t k, const Oscillator& o, const Pitch& p,
+                                  std::uint64_t segment) {
+  const LaneMask lane = lane_mask(k);
+  put(d.cur_position, lane, static_cast<double>(Kernel::position(o, segment)));
+  put(d.cur_step, lane, static_cast<double>(Kernel::step(o, segment)));
   const bool last = segment + 1 >= p.s;
-  d.next_position[k] = last ? kCycleEnd : static_cast<double>(Kernel::position(o, segment + 1));
-  d.next_step[k] = last ? 0.0 : static_cast<double>(Kernel::step(o, segment + 1));
+  put(d.next_position, lane, last ? kCycleEnd : static_cast<double>(Kernel::position(o, segment + 1)));
+  put(d.next_step, lane, last ? 0.0 : static_cast<double>(Kernel::step(o, segment + 1)));
   for (std::size_t c = 0; c < 4; ++c) {
-    d.from[c][k] = Kernel::coefficients(o, segment)[c];
-    d.glide[c][k] = Kernel::coefficient_glide(o, segment)[c];
+    put(d.from[c], lane, Kernel::coefficients(o, segment)[c]);
+    put(d.glide[c], lane, Kernel::coefficient_glide(o, segment)[c]);
   }
 }
 
