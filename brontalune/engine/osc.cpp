@@ -77,7 +77,7 @@ Oscillator::Oscillator(const curve::LaneParams& lane, std::uint32_t phase)
 
 __attribute__((always_inline)) inline void Kernel::glide(Oscillator& o, const curve::LaneParams& start,
                                                          const curve::LaneParams& target, std::int64_t steps) {
-  const std::size_t used = target.count < 1 ? 1 : (target.count > curve::kSegments ? curve::kSegments : target.count);
+  const std::uint64_t used = played_segments(target.count);
   for (std::size_t k = 0; k < used; ++k) {
     const std::int64_t from = start.starts[k];
     o.boundary_positions_[k] = from * 65536;

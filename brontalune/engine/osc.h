@@ -43,6 +43,11 @@ KernelTaps kernel_taps(float e);
 
 inline constexpr std::size_t kMaxCrossings = 15;
 
+// A lane's segment count as the oscillator plays it: 1..7.
+inline std::uint64_t played_segments(std::uint64_t count) {
+  return count < 1 ? 1 : (count > curve::kSegments ? curve::kSegments : count);
+}
+
 // A boundary's glide step per sample in 16.16 phase units: (to - from) *
 // 65536 / steps (steps at least 1) rounded toward zero, as an arithmetic
 // shift with the rounding bias when steps is a power of two.
@@ -105,9 +110,7 @@ class Oscillator {
   std::array<float, 4> delay_{};  // pending outputs due in 0, 1, 2, 3 samples
 
   // The lanes' segment count (the glide's start has the same), 1..7.
-  std::size_t used_segments() const {
-    return to_.count < 1 ? 1 : (to_.count > curve::kSegments ? curve::kSegments : to_.count);
-  }
+  std::size_t used_segments() const { return played_segments(to_.count); }
 };
 
 }  // namespace brontalune_engine::osc

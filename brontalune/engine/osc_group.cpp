@@ -20,8 +20,7 @@ constexpr std::uint64_t kDenseCrossings = std::uint64_t{1} << 30;
 bool dense(const Group& group) {
   for (std::size_t k = 0; k < group.size; ++k) {
     const std::uint64_t inc = group.increments[k] == 0 ? 1 : group.increments[k];
-    const std::uint64_t s = Kernel::count(*group.oscillators[k]);
-    if (inc * (s < 1 ? 1 : (s > curve::kSegments ? curve::kSegments : s)) <= kDenseCrossings) return false;
+    if (inc * played_segments(Kernel::count(*group.oscillators[k])) <= kDenseCrossings) return false;
   }
   return true;
 }

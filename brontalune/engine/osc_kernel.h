@@ -35,7 +35,7 @@ struct Pitch {
 
   Pitch(std::uint32_t increment, std::uint64_t count)
       : inc(increment == 0 ? 1 : increment),
-        s(count < 1 ? 1 : (count > curve::kSegments ? curve::kSegments : count)),
+        s(played_segments(count)),
         r(1.0f / static_cast<float>(inc)) {
     const float cycles = static_cast<float>(inc) * 0x1p-32f;
     per_sample = Taps{1.0f, cycles, cycles, 1.0f};
