@@ -57,6 +57,22 @@ ORVANE_DSP_AVX2 inline Halves sub_pd(const Halves& a, const Halves& b) {
   return {_mm256_sub_pd(a.lo, b.lo), _mm256_sub_pd(a.hi, b.hi)};
 }
 
+// The delay line's four vectors (entries due in 0, 1, 2 and 3 samples) out
+// to lane-minor arrays and back.
+ORVANE_DSP_AVX2 inline void store_taps(float (&a)[4][kGroupLanes], __m256 t0, __m256 t1, __m256 t2, __m256 t3) {
+  _mm256_store_ps(a[0], t0);
+  _mm256_store_ps(a[1], t1);
+  _mm256_store_ps(a[2], t2);
+  _mm256_store_ps(a[3], t3);
+}
+ORVANE_DSP_AVX2 inline void load_taps(const float (&a)[4][kGroupLanes], __m256& t0, __m256& t1, __m256& t2,
+                                      __m256& t3) {
+  t0 = _mm256_load_ps(a[0]);
+  t1 = _mm256_load_ps(a[1]);
+  t2 = _mm256_load_ps(a[2]);
+  t3 = _mm256_load_ps(a[3]);
+}
+
 // Kernel::boundary: (counter * step + position) >> 16, exact.
 ORVANE_DSP_AVX2 inline Halves boundary(const Halves& counter, const Halves& step, const Halves& position) {
   const __m256d scale = _mm256_set1_pd(0x1p-16);
@@ -184,8 +200,8 @@ ORVANE_DSP_AVX2 void render_run(const Group& g, std::size_t n) {
   const __m256 inv_steps = _mm256_load_ps(inv_steps_a);
   const __m256 mean_from = _mm256_load_ps(mean_a), mean_glide = _mm256_load_ps(mean_glide_a);
   // The delay line, entries due in 0, 1, 2 and 3 samples.
-  __m256 t0 = _mm256_load_ps(taps_a[0]), t1 = _mm256_load_ps(taps_a[1]);
-  __m256 t2 = _mm256_load_ps(taps_a[2]), t3 = _mm256_load_ps(taps_a[3]);
+  __m256 t0, t1, t2, t3;
+  load_taps(taps_a, t0, t1, t2, t3);
 
   std::int64_t shared_counter = Kernel::counter(*g.oscillators[0]);
   const std::int64_t shared_steps = Kernel::steps(*g.oscillators[0]);
@@ -211,10 +227,7 @@ ORVANE_DSP_AVX2 void render_run(const Group& g, std::size_t n) {
       store_pd(next_a, next);
       store_pd(counter_a, counter);
       _mm256_store_ps(u_a, u);
-      _mm256_store_ps(taps_a[0], t0);
-      _mm256_store_ps(taps_a[1], t1);
-      _mm256_store_ps(taps_a[2], t2);
-      _mm256_store_ps(taps_a[3], t3);
+      store_taps(taps_a, t0, t1, t2, t3);
       // Each crossing lane in place in the arrays, then the vectors reloaded
       // once: a few narrow stores and one wait for them, however many lanes
       // cross together.
@@ -239,10 +252,7 @@ ORVANE_DSP_AVX2 void render_run(const Group& g, std::size_t n) {
       } while (crossing != 0);
       phase = load_pd(phase_a);
       next = load_pd(next_a);
-      t0 = _mm256_load_ps(taps_a[0]);
-      t1 = _mm256_load_ps(taps_a[1]);
-      t2 = _mm256_load_ps(taps_a[2]);
-      t3 = _mm256_load_ps(taps_a[3]);
+      load_taps(taps_a, t0, t1, t2, t3);
     }
 
     // Kernel::naive.
@@ -270,10 +280,7 @@ ORVANE_DSP_AVX2 void render_run(const Group& g, std::size_t n) {
 
   store_pd(phase_a, phase);
   store_pd(counter_a, counter);
-  _mm256_store_ps(taps_a[0], t0);
-  _mm256_store_ps(taps_a[1], t1);
-  _mm256_store_ps(taps_a[2], t2);
-  _mm256_store_ps(taps_a[3], t3);
+  store_taps(taps_a, t0, t1, t2, t3);
   for (std::size_t k = 0; k < g.size; ++k) {
     Oscillator& o = *g.oscillators[k];
     Kernel::phase(o) = static_cast<std::int64_t>(phase_a[k]);
